@@ -14,6 +14,7 @@
 #include "lib/lineproto/control.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/sync/channel.h"
+#include "libquarn/storage/common/common.h"
 
 namespace engine1 {
 
@@ -136,14 +137,24 @@ LockStaleness StalenessFromFacts(const StalenessFacts& f) {
     if (!f.pingAnswered && (!f.running || (f.nameKnown && !f.nameIsOurs))) return LockStaleness::Expired;
     if (f.running && f.nameKnown && f.nameIsOurs && f.pingAnswered) return LockStaleness::Fresh;
   }
-  return f.age <= kStaleAge ? LockStaleness::Fresh : LockStaleness::Stale;
+  return f.age <= kStaleAge && f.age >= -kStaleAge ? LockStaleness::Fresh : LockStaleness::Stale;
 }
 
 LockStaleness Lock::Staleness() const { return Staleness(*lib::clock::Real()); }
 
-LockStaleness Lock::Staleness(lib::clock::Clock& clock) const {
+LockStaleness Lock::Staleness(lib::clock::Clock& clock) const { return StalenessFromFacts(Facts(clock)); }
+
+lib::clock::Duration Lock::Age(lib::clock::Clock& clock) const {
+  // The writer's clock may be hours off: its time is only a fallback for a storage that
+  // lists no times.
+  if (vaultAge_) return *vaultAge_;
+  if (listed_) return clock.Now() - *listed_;
+  return clock.Now() - Info.Time.ToTimePoint();
+}
+
+StalenessFacts Lock::Facts(lib::clock::Clock& clock) const {
   StalenessFacts f;
-  f.age = clock.Now() - Info.Time.ToTimePoint();
+  f.age = Age(clock);
   f.sameDevice = !Info.Job.Device.empty() && Info.Job.Device == LockInfoAboutThisJob().Device;
   if (f.sameDevice) {
     ProcessLookupFunc lookup;
@@ -163,7 +174,7 @@ LockStaleness Lock::Staleness(lib::clock::Clock& clock) const {
     }
     f.pingAnswered = lockID_ && TryPingOtherLockSocket_WithTimeout(*lockID_, kPingLimit);
   }
-  return StalenessFromFacts(f);
+  return f;
 }
 
 std::string Lock::String() const { return String(*lib::clock::Real()); }
@@ -180,9 +191,12 @@ std::string Lock::String(lib::clock::Clock& clock) const {
   }
   auto c = Info.Time.ToCivil();
   std::string when = lib::fmt::Sprintf("%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
-  std::string s = lib::fmt::Sprintf("Locked by %s (PID #%d) since %s (%s ago)", who, Info.PID, when,
-                                    AgeText(clock.Now() - Info.Time.ToTimePoint()));
-  switch (Staleness(clock)) {
+  const StalenessFacts f = Facts(clock);
+  std::string s = lib::fmt::Sprintf("Locked by %s (PID #%d) since %s (%s ago)", who, Info.PID, when, AgeText(f.age));
+  // Only a holder seen alive on this device is said to run: a lock judged by its age
+  // may belong to a task that died since its last refresh.
+  const bool seenAlive = f.sameDevice && f.lookupCounts && f.running && f.nameKnown && f.nameIsOurs && f.pingAnswered;
+  switch (StalenessFromFacts(f)) {
     case LockStaleness::Expired:
       s += "\nHowever, the other task has stopped unexpectedly: the Storage Vault will be automatically unlocked soon.";
       break;
@@ -190,7 +204,14 @@ std::string Lock::String(lib::clock::Clock& clock) const {
       s += "\nCouldn't determine whether the other task is still running.";
       break;
     default:
-      s += "\nThe other task is still actively running: must wait until it completes.";
+      if (seenAlive) {
+        s += "\nThe other task is still actively running: must wait until it completes.";
+      } else {
+        s += lib::fmt::Sprintf(
+            "\nThe other task renewed its lock %s ago and may still be running: must wait until it completes, or "
+            "until its lock goes %s without renewal.",
+            AgeText(f.age), AgeText(kStaleAge));
+      }
   }
   return s;
 }
@@ -314,9 +335,14 @@ Error Lock::CheckForOtherLocks(const Context& ctx) const {
       if (auto there = repo_->LockBackend().Test(ctx, LockHandle(id)); there && !*there) return {};
     }
     if (err) return errors::Wrapf(err, "lock file %s cannot be checked", id.Str());
-    if (Info.Exclusive || other->Info.Exclusive) return errors::Make<ErrAlreadyLocked>(other);
-    return {};
-  });
+    if (!Info.Exclusive && !other->Info.Exclusive) return {};
+    // The walk before this lock's file is written has no time of the vault's own to
+    // judge the other lock's age by: it is read now.
+    if (other->listed_ && !other->vaultAge_) {
+      if (auto now = ReadVaultClock(ctx, *repo_)) other->vaultAge_ = *now - *other->listed_;
+    }
+    return errors::Make<ErrAlreadyLocked>(other);
+  }, LockWalk{.vaultNow = std::nullopt, .own = lockID_});
 }
 
 Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, LockRepository& repo, bool exclusive) {
@@ -355,7 +381,7 @@ Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, std::shared_ptr<
   lock->Info.Job = LockInfoAboutThisJob();
 
   if (auto e = lock->CheckForOtherLocks(ctx)) return Fail(e);
-  if (auto e = lock->Commit(ctx)) return Fail(e);
+  if (auto e = lock->Commit(ctx)) return Fail(errors::Make<ErrLockNotWritten>(e));
   const auto committed = ctx.Clock().Monotonic();
   if (const std::any* v = ctx.Value(kWhileLockWaitsKey)) {
     if (const auto* fn = std::any_cast<std::function<void()>>(v); fn && *fn) (*fn)();
@@ -457,23 +483,77 @@ Result<std::shared_ptr<Lock>> LoadLock(const Context& ctx, LockRepository& repo,
 
 Error EachLock(const Context& ctx, LockRepository& repo,
                const std::function<Error(const ID&, const std::shared_ptr<Lock>&, const Error&)>& fn) {
-  return repo.LockBackend().List(ctx, Handle{LockFile, ""}, [&](const std::string& name) -> Error {
-    auto id = ParseID(name);
-    if (!id) return {};  // not a lock file
-    auto lock = LoadLock(ctx, repo, *id);
-    if (!lock) return fn(*id, nullptr, lock.error());
-    return fn(*id, *lock, {});
-  });
+  return EachLock(ctx, repo, fn, LockWalk{});
+}
+
+Error EachLock(const Context& ctx, LockRepository& repo,
+               const std::function<Error(const ID&, const std::shared_ptr<Lock>&, const Error&)>& fn,
+               const LockWalk& walk) {
+  struct Listed {
+    ID id;
+    int64_t time;
+  };
+  std::vector<Listed> files;
+  std::optional<lib::clock::TimePoint> vaultNow = walk.vaultNow;
+  if (Error e = repo.LockBackend().StatList(ctx, Handle{LockFile, ""},
+                                            [&](const libquarn::storage::common::StatListInfo& fi) -> Error {
+                                              auto id = ParseID(fi.Name);
+                                              if (!id) return {};  // not a lock file
+                                              files.push_back({*id, fi.ModTime});
+                                              return {};
+                                            })) {
+    return e;
+  }
+  // The walker's own file was written a moment ago: its listed time is the vault's now.
+  if (walk.own && !vaultNow) {
+    for (const auto& f : files) {
+      if (f.id == *walk.own && f.time != 0) vaultNow = lib::clock::TimePoint(std::chrono::seconds(f.time));
+    }
+  }
+  for (const auto& f : files) {
+    auto lock = LoadLock(ctx, repo, f.id);
+    if (!lock) {
+      if (Error e = fn(f.id, nullptr, lock.error())) return e;
+      continue;
+    }
+    if (f.time != 0) {
+      (*lock)->listed_ = lib::clock::TimePoint(std::chrono::seconds(f.time));
+      if (vaultNow) (*lock)->vaultAge_ = *vaultNow - *(*lock)->listed_;
+    }
+    if (Error e = fn(f.id, *lock, {})) return e;
+  }
+  return {};
+}
+
+std::optional<lib::clock::TimePoint> ReadVaultClock(const Context& ctx, LockRepository& repo) {
+  // Not a lock file's name (no ID): every walk of the locks passes over it, so one left
+  // by a process that died here blocks nobody.
+  std::string name = "clock-" + NewRandomID().String().substr(0, 16);
+  Handle h{LockFile, name};
+  auto& be = repo.LockBackend();
+  auto buf = lib::quantumbuffer::FromBytes(std::vector<uint8_t>{'{', '}'});
+  if (be.Save(ctx, h, *buf)) return std::nullopt;
+  std::optional<lib::clock::TimePoint> now;
+  be.StatList(ctx, Handle{LockFile, ""}, [&](const libquarn::storage::common::StatListInfo& fi) -> Error {
+      if (fi.Name == name && fi.ModTime != 0) now = lib::clock::TimePoint(std::chrono::seconds(fi.ModTime));
+      return {};
+    }).Ignore();
+  be.Remove(ctx, h).Ignore();
+  return now;
 }
 
 namespace {
 
-Error RemoveLocksIf(const Context& ctx, LockRepository& repo, const std::function<bool(const Lock&)>& pred) {
-  return EachLock(ctx, repo, [&](const ID& id, const std::shared_ptr<Lock>& lock, const Error& err) -> Error {
-    if (err) return {};
-    if (!pred(*lock)) return {};
-    return repo.LockBackend().Remove(ctx, LockHandle(id));
-  });
+Error RemoveLocksIf(const Context& ctx, LockRepository& repo, const std::function<bool(const Lock&)>& pred,
+                    const LockWalk& walk = {}) {
+  return EachLock(
+      ctx, repo,
+      [&](const ID& id, const std::shared_ptr<Lock>& lock, const Error& err) -> Error {
+        if (err) return {};
+        if (!pred(*lock)) return {};
+        return repo.LockBackend().Remove(ctx, LockHandle(id));
+      },
+      walk);
 }
 
 }  // namespace
@@ -483,7 +563,8 @@ Error RemoveExpiredLocks(const Context& ctx, LockRepository& repo) {
 }
 
 Error RemoveStaleLocks(const Context& ctx, LockRepository& repo) {
-  return RemoveLocksIf(ctx, repo, [&](const Lock& l) { return IsStale(l.Staleness(ctx.Clock())); });
+  return RemoveLocksIf(ctx, repo, [&](const Lock& l) { return IsStale(l.Staleness(ctx.Clock())); },
+                       LockWalk{.vaultNow = ReadVaultClock(ctx, repo), .own = std::nullopt});
 }
 
 Error RemoveAllLocks(const Context& ctx, LockRepository& repo) {

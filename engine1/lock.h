@@ -124,7 +124,9 @@ struct StalenessFacts {
   bool nameIsOurs = false;     // the holder's executable name equals this program's
   bool pingAnswered = false;
 };
-// The staleness table.
+// The staleness table. A lock judged by its age is fresh only while that age lies
+// within the stale age on either side: a time further ahead is wrong somewhere, and
+// cannot vouch that its holder lives.
 LockStaleness StalenessFromFacts(const StalenessFacts& f);
 
 // The process lookup that the staleness test uses; the engine's program installs the
@@ -160,6 +162,8 @@ std::string LockSocketName(const ID& id);
 bool TryPingOtherLockSocket(const ID& id);
 bool TryPingOtherLockSocket_WithTimeout(const ID& id, lib::clock::Duration limit);
 
+struct LockWalk;
+
 class Lock {
  public:
   LockInfo Info;
@@ -169,6 +173,13 @@ class Lock {
   Error Unlock(const Context& ctx);
   LockStaleness Staleness() const;
   LockStaleness Staleness(lib::clock::Clock& clock) const;
+  // The time since the lock was last written: on the vault's clock when the storage
+  // lists the file's time and the vault's time was read at the walk that found it; else
+  // the reader's clock against the listed time, or, where no time is listed, against
+  // the time the writer put in the record (which is only shown otherwise).
+  lib::clock::Duration Age(lib::clock::Clock& clock) const;
+  // The age on the vault's clock alone, when it is known.
+  const std::optional<lib::clock::Duration>& VaultAge() const { return vaultAge_; }
   std::string String() const;
   std::string String(lib::clock::Clock& clock) const;
   const std::optional<ID>& LockID() const { return lockID_; }
@@ -188,7 +199,14 @@ class Lock {
   friend Result<std::shared_ptr<Lock>> LoadLock(const Context&, LockRepository&, const ID&);
   Error Commit(const Context& ctx);
   Error CheckForOtherLocks(const Context& ctx) const;
+  StalenessFacts Facts(lib::clock::Clock& clock) const;
+  friend Error EachLock(const Context&, LockRepository&,
+                        const std::function<Error(const ID&, const std::shared_ptr<Lock>&, const Error&)>&,
+                        const LockWalk&);
   std::shared_ptr<LockRepository> repo_;
+  // When the storage lists the file as written, and its age then on the vault's clock.
+  std::optional<lib::clock::TimePoint> listed_;
+  std::optional<lib::clock::Duration> vaultAge_;
   std::optional<ID> lockID_;
   std::shared_ptr<LockSocket> sock_;
   void markLost(const Context& ctx);
@@ -206,6 +224,18 @@ class ErrAlreadyLocked final : public lib::errors::ErrorBase {
  private:
   std::shared_ptr<const Lock> other_;
 };
+// The lock's own file could not be written: the storage's answer (its text unchanged),
+// which is no conflict with another holder.
+class ErrLockNotWritten final : public lib::errors::ErrorBase {
+ public:
+  explicit ErrLockNotWritten(Error cause) : cause_(std::move(cause)) {}
+  std::string Text() const override { return cause_.Text(); }
+  Error Unwrap() const override { return cause_; }
+
+ private:
+  Error cause_;
+};
+
 // The conflicting lock of an ErrAlreadyLocked, also one wrapped in other errors.
 std::optional<Lock> GetIsAlreadyLocked(const Error& err);
 
@@ -227,10 +257,23 @@ Result<std::shared_ptr<Lock>> NewLock(const Context& ctx, repository::Repository
 Result<std::shared_ptr<Lock>> NewExclusiveLock(const Context& ctx, repository::Repository& repo);
 Result<std::shared_ptr<Lock>> NewLockOfKind(const Context& ctx, repository::Repository& repo, bool exclusive);
 Result<std::shared_ptr<Lock>> LoadLock(const Context& ctx, LockRepository& repo, const ID& id);
+// What a walk of the lock files knows of the vault's clock: its time read just before
+// the walk, or the lock file of the walker's own, whose listed time is the vault's time
+// of its writing.
+struct LockWalk {
+  std::optional<lib::clock::TimePoint> vaultNow;
+  std::optional<ID> own;
+};
 // Loads every lock file; fn gets the ID, the lock (null when it failed to load) and the
 // load error. An error from fn ends the walk and is returned.
 Error EachLock(const Context& ctx, LockRepository& repo,
+               const std::function<Error(const ID&, const std::shared_ptr<Lock>&, const Error&)>& fn,
+               const LockWalk& walk);
+Error EachLock(const Context& ctx, LockRepository& repo,
                const std::function<Error(const ID&, const std::shared_ptr<Lock>&, const Error&)>& fn);
+// The vault's time now, as its storage lists a small file written for the asking (and
+// removed again); none where the storage lists no times or the file cannot be written.
+std::optional<lib::clock::TimePoint> ReadVaultClock(const Context& ctx, LockRepository& repo);
 
 Error RemoveExpiredLocks(const Context& ctx, LockRepository& repo);
 Error RemoveStaleLocks(const Context& ctx, LockRepository& repo);

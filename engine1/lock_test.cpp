@@ -194,6 +194,41 @@ TEST_F(LockTest, ALockFileThatFailsItsCheckIsNoHolderAndGoes) {
   EXPECT_EQ(LockFiles(), 1);
 }
 
+// A live holder's lock file that cannot be read (the connection reset, on the read and
+// on the read again) is no proof of anything: it stays, no lock is taken beside it, and
+// the taker fails with the storage's answer. Once the file reads, it is the conflict it
+// always was; once its holder releases it, the lock is taken.
+TEST_F(LockTest, ALiveLockWhoseFileCannotBeReadStaysAndStopsTheTaker) {
+  for (bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive);
+    LockInfoAboutThisJob().Device = "computer-a";
+    auto held = Take(true);
+    ASSERT_TRUE(held) << held.error().Text();
+    const std::string file = "locks/" + (*held)->LockID()->String();
+    LockInfoAboutThisJob().Device = "computer-b";
+    be_.AddFault(Fault{.op = Op::LoadFull, .type = LockFile, .nth = 0,
+                       .err = errors::New("read: connection reset by peer")});
+    auto mine = Take(exclusive);
+    be_.ClearFaults();
+    ASSERT_FALSE(mine) << "a lock was taken beside a live one";
+    EXPECT_FALSE(GetIsAlreadyLocked(mine.error()));
+    EXPECT_NE(mine.error().Text().find("connection reset by peer"), std::string::npos) << mine.error().Text();
+    EXPECT_TRUE(be_.Has(file)) << "a live lock was removed on a failed read";
+    EXPECT_EQ(LockFiles(), 1);
+    EXPECT_FALSE((*held)->Check(ctx_)) << "its holder still has it";
+
+    auto again = Take(exclusive);
+    ASSERT_FALSE(again);
+    EXPECT_TRUE(GetIsAlreadyLocked(again.error()));
+    LockInfoAboutThisJob().Device = "computer-a";
+    ASSERT_FALSE((*held)->Unlock(ctx_));
+    LockInfoAboutThisJob().Device = "computer-b";
+    auto after = Take(exclusive);
+    ASSERT_TRUE(after) << after.error().Text();
+    ASSERT_FALSE((*after)->Unlock(ctx_));
+  }
+}
+
 // The locks of a repository whose other lock files are released by their holders
 // just after the listing and before each is read.
 class ReleasedWhileListed final : public LockRepository {
@@ -416,8 +451,11 @@ TEST_F(LockTest, Descriptions) {
   l.Info.Time = lib::json::Time::FromTimePoint(clock_->Now() - 1801s);
   EXPECT_NE(l.String(*clock_).find("device '<h/u>' (PID #99)"), std::string::npos);
   l.Info.Time = lib::json::Time::FromTimePoint(clock_->Now() - 120s);
-  EXPECT_NE(l.String(*clock_).find("(2m0s ago)\nThe other task is still actively running: must wait until it completes."),
-            std::string::npos);
+  // Judged by its age alone, the holder may have died since its last refresh.
+  EXPECT_NE(l.String(*clock_).find("(2m0s ago)\nThe other task renewed its lock 2m0s ago and may still be running: "
+                                   "must wait until it completes, or until its lock goes 30m0s without renewal."),
+            std::string::npos)
+      << l.String(*clock_);
   LockInfoAboutThisJob().Device = "";
   EXPECT_NE(l.String(*clock_).find("Locked by this device"), std::string::npos);
   l.Info.Time = lib::json::Time::FromTimePoint(clock_->Now() + 45s);
@@ -525,6 +563,151 @@ TEST_F(LockTest, LocksInARepositoryObject) {
   ASSERT_FALSE((*x)->Unlock(ctx_));
   DriveUntilDone(*clock_, {[&] { s = NewLock(ctx_, repo); }});
   EXPECT_TRUE(s);
+}
+
+
+// Two computers share a vault, one of them with its wall clock hours or a day off. A
+// lock's age is read on the vault's clock (the time its storage lists for the lock's
+// file, which each refresh writes anew), never as the reader's clock minus the
+// writer's: a live lock is never taken for stale, and a dead one stops the others
+// for its stale age (30 minutes), however its writer's clock was set.
+class TwoComputersTest : public tests::support::PipeDirTest {
+ protected:
+  using Clock = lib::clock::FakeClock;
+  struct Computer {
+    std::string device;
+    std::shared_ptr<Clock> clock;
+    Context ctx;
+  };
+  void SetUp() override {
+    PipeDirTest::SetUp();
+    be_.Location().clock = vault_;
+  }
+  void TearDown() override {
+    LockInfoAboutThisJob() = {};
+    PipeDirTest::TearDown();
+  }
+  Computer Make(std::string device, lib::clock::Duration offset) {
+    auto c = std::make_shared<Clock>(vault_->Now() + offset);
+    return Computer{std::move(device), c, lib::context::WithClock(Context::Background(), c)};
+  }
+  void On(const Computer& c) { LockInfoAboutThisJob() = LockInfoAboutJob{c.device, "job", "src", "dest"}; }
+  Result<std::shared_ptr<Lock>> Take(const Computer& c) {
+    On(c);
+    Result<std::shared_ptr<Lock>> r = Fail(Error());
+    DriveUntilDone(*c.clock, {[&] { r = NewLockOfKind(c.ctx, repo_, true); }});
+    return r;
+  }
+  // Time passes alike for the vault and both computers.
+  void Pass(lib::clock::Duration d, Computer& a, Computer& b) {
+    vault_->Advance(d);
+    a.clock->Advance(d);
+    b.clock->Advance(d);
+  }
+  int LockFiles() {
+    int n = 0;
+    for (const auto& p : be_.Paths()) n += p.starts_with("locks/");
+    return n;
+  }
+  std::shared_ptr<Clock> vault_ = std::make_shared<Clock>();
+  MemoryBackend be_;
+  crypto::Key key_ = crypto::NewRandomKey();
+  SealedBackendRepository repo_{be_, key_};
+};
+
+struct ClockCase {
+  const char* what;
+  lib::clock::Duration writerOffset, readerOffset;
+};
+const ClockCase kClockCases[] = {
+    {"writer 2 h behind", -2h, 0s},  {"writer 2 h ahead", 2h, 0s},  {"writer a day behind", -24h, 0s},
+    {"writer a day ahead", 24h, 0s}, {"reader 2 h behind", 0s, -2h}, {"reader 2 h ahead", 0s, 2h},
+    {"reader a day behind", 0s, -24h}, {"reader a day ahead", 0s, 24h},
+};
+
+TEST_F(TwoComputersTest, ALiveLockIsNeverTakenForStale) {
+  for (const auto& c : kClockCases) {
+    SCOPED_TRACE(c.what);
+    Computer a = Make("computer-a", c.writerOffset), b = Make("computer-b", c.readerOffset);
+    auto held = Take(a);
+    ASSERT_TRUE(held) << held.error().Text();
+    // Two hours of a long backup, refreshed every five minutes as the lock manager does;
+    // the other computer tries its cleanup, and its unlock, every 25 minutes.
+    for (int minute = 5; minute <= 120; minute += 5) {
+      Pass(300s, a, b);
+      On(a);
+      ASSERT_FALSE((*held)->Refresh(a.ctx)) << "minute " << minute;
+      if (minute % 25 != 0) continue;
+      auto mine = Take(b);
+      ASSERT_FALSE(mine) << "minute " << minute;
+      auto other = GetIsAlreadyLocked(mine.error());
+      ASSERT_TRUE(other) << mine.error().Text();
+      EXPECT_EQ(other->Staleness(*b.clock), LockStaleness::Fresh) << "minute " << minute;
+      EXPECT_EQ(mine.error().Text().find("Couldn't determine"), std::string::npos) << mine.error().Text();
+      ASSERT_FALSE(RemoveStaleLocks(b.ctx, repo_));
+      ASSERT_EQ(LockFiles(), 1) << "minute " << minute << ": the unlock removed a live lock";
+      ASSERT_FALSE((*held)->Check(a.ctx));
+    }
+    On(a);
+    ASSERT_FALSE((*held)->Unlock(a.ctx));
+    EXPECT_EQ(LockFiles(), 0) << "no probe of the vault's clock is left behind";
+    auto after = Take(b);
+    ASSERT_TRUE(after) << after.error().Text();
+    ASSERT_FALSE((*after)->Unlock(b.ctx));
+  }
+}
+
+TEST_F(TwoComputersTest, ADeadLockStopsOthersForItsStaleAgeOnly) {
+  for (const auto& c : kClockCases) {
+    SCOPED_TRACE(c.what);
+    Computer a = Make("computer-a", c.writerOffset), b = Make("computer-b", c.readerOffset);
+    auto killed = Take(a);  // its job is killed: nobody refreshes it
+    ASSERT_TRUE(killed) << killed.error().Text();
+    Pass(29min, a, b);
+    auto early = Take(b);
+    ASSERT_FALSE(early);
+    auto other = GetIsAlreadyLocked(early.error());
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Staleness(*b.clock), LockStaleness::Fresh);
+    EXPECT_NE(early.error().Text().find("(29m0s ago)"), std::string::npos) << early.error().Text();
+    EXPECT_EQ(early.error().Text().find("still actively running"), std::string::npos)
+        << "a task that may be dead is not said to run: " << early.error().Text();
+    ASSERT_FALSE(RemoveStaleLocks(b.ctx, repo_));
+    ASSERT_EQ(LockFiles(), 1) << "29 minutes without a refresh is within the stale age";
+
+    Pass(2min, a, b);
+    auto late = Take(b);
+    ASSERT_FALSE(late) << "a stale lock still stands until it is removed";
+    EXPECT_EQ(GetIsAlreadyLocked(late.error())->Staleness(*b.clock), LockStaleness::Stale);
+    EXPECT_NE(late.error().Text().find("Couldn't determine whether the other task is still running."),
+              std::string::npos)
+        << late.error().Text();
+    ASSERT_FALSE(RemoveStaleLocks(b.ctx, repo_));
+    ASSERT_EQ(LockFiles(), 0) << "31 minutes without a refresh: the unlock removes it";
+    auto mine = Take(b);
+    ASSERT_TRUE(mine) << mine.error().Text();
+    ASSERT_FALSE((*mine)->Unlock(b.ctx));
+  }
+}
+
+// A storage that lists no times leaves only the writer's time: one further ahead
+// than the stale age vouches for nothing.
+TEST_F(TwoComputersTest, WithoutListedTimesALockDatedFarAheadIsNotTrustedAsFresh) {
+  be_.Location().clock = nullptr;
+  Computer a = Make("computer-a", 2h), b = Make("computer-b", 0s);
+  auto killed = Take(a);
+  ASSERT_TRUE(killed);
+  auto mine = Take(b);
+  ASSERT_FALSE(mine);
+  EXPECT_EQ(GetIsAlreadyLocked(mine.error())->Staleness(*b.clock), LockStaleness::Stale);
+  ASSERT_FALSE(RemoveStaleLocks(b.ctx, repo_));
+  EXPECT_EQ(LockFiles(), 0);
+  Computer near = Make("computer-a", 29min);
+  auto ahead = Take(near);
+  ASSERT_TRUE(ahead);
+  On(b);
+  ASSERT_FALSE(RemoveStaleLocks(b.ctx, repo_));
+  EXPECT_EQ(LockFiles(), 1) << "a clock a little ahead is within the stale age";
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ struct Vault {
   engine1_cmd::config::GlobalOptions global;
 
   Vault() {
+    // Every file is listed as written two hours ago: no pack is young enough for a
+    // cleanup's grace to keep it.
+    loc->clock = std::make_shared<lib::clock::FakeClock>(lib::clock::Real()->Now() - std::chrono::hours(2));
     global.Repo = R"({"DestinationType":1002,"LocalcopyPath":"/memory"})";
     global.Password = "vault key";
     global.IndexStorageType = std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>();
@@ -464,14 +467,21 @@ TEST_F(FaultTable, PackIndexesHoldEveryPackTheirTreesNeed) {
   repo->Close().Ignore();
 }
 
-TEST_F(FaultTable, CleanupSurvivesEveryFailingCall) {
+// A cleanup deleting the two oldest snapshots (the second shares its folder with the
+// first, so only both free it), and the times of the snapshots that must stay.
+std::pair<engine1_cmd::tasks::cleanup::CmdCleanupConfiguration, std::set<int64_t>> DeleteTheTwoOldest(
+    const History& history) {
   engine1_cmd::tasks::cleanup::CmdCleanupConfiguration req;
   req.ReallyDelete = true;
   req.ErrorIfLocked = true;
-  // The two oldest: the second shares its folder with the first, so only both free it.
   req.DeleteSnapshots = {history.ids[0], history.ids[1]};
   std::set<int64_t> required;
   for (size_t i = 2; i < history.specs.size(); i++) required.insert(history.specs[i].time);
+  return {req, required};
+}
+
+TEST_F(FaultTable, CleanupSurvivesEveryFailingCall) {
+  auto [req, required] = DeleteTheTwoOldest(history);
   RunTable("cleanup", [&] { return Cleanup(req); }, AsAllowed(history), required);
 }
 
@@ -501,6 +511,42 @@ TEST_F(FaultTable, CleanupChangesTheVaultOnlyUnderAnExclusiveLock) {
   EXPECT_EQ(err, lib::Error());
   EXPECT_GT(changes, 0);
   EXPECT_TRUE(engine1::ProcessLockManager().Locks().empty());
+}
+
+// A store that lists no time for its packs (an FTP server without exact times) cannot
+// tell a pack a backup wrote a moment ago from an old one: a pack without a listed time
+// is kept as a young one. Listed as written two hours ago, the same packs go; every
+// snapshot that stays restores.
+TEST_F(FaultTable, APackWithoutAListedTimeIsNeverPrunedForWantOfATime) {
+  auto [req, required] = DeleteTheTwoOldest(history);
+  const auto packs = [&] {
+    std::set<std::string> out;
+    for (const auto& p : vault.loc->Paths()) {
+      if (p.starts_with("data/")) out.insert(p);
+    }
+    return out;
+  };
+  const std::set<std::string> before = packs();
+
+  // No time listed for anything: the two snapshots go, every pack stays.
+  vault.loc->listTime = [](std::string_view, int64_t) -> int64_t { return 0; };
+  ASSERT_EQ(Cleanup(req), lib::Error());
+  EndProcess("untimed");
+  EXPECT_EQ(packs(), before) << "a pack was pruned for want of a time";
+  std::set<ID> needed = Verify(AsAllowed(history), required, "untimed");
+  EXPECT_LT(needed.size(), before.size()) << "the deleted snapshots had packs of their own";
+
+  // Listed as written two hours ago: a prune removes what nothing needs.
+  vault.loc->listTime = nullptr;
+  req.DeleteSnapshots.clear();
+  ASSERT_EQ(Cleanup(req), lib::Error());
+  EndProcess("timed");
+  const std::set<std::string> after = packs();
+  EXPECT_LT(after.size(), before.size());
+  EXPECT_EQ(Verify(AsAllowed(history), required, "timed"), needed);
+  std::set<std::string> neededNames;
+  for (const ID& id : needed) neededNames.insert("data/" + id.String().substr(0, 2) + "/" + id.String());
+  EXPECT_EQ(after, neededNames);
 }
 
 TEST_F(FaultTable, RemoveSurvivesEveryFailingCall) {

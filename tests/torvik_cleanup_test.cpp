@@ -24,6 +24,7 @@
 #include "lib/json/record.h"
 #include "libquarn/contentmeasurement.h"
 #include "tests/support/engine_output.h"
+#include "tests/support/grace_road.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -311,6 +312,66 @@ TEST_F(CleanupVault, RecentExclusiveLockOfAnotherDevice) {
   EXPECT_EQ(r.out.find("CONTROL SNAPSHOTID"), std::string::npos);
   EXPECT_TRUE(Names("snapshots").contains(a1));
   EXPECT_TRUE(Names("locks").contains(lock));
+}
+
+// A cleanup's grace for young packs on a local-folder vault, whose listing gives the
+// packs' mtimes (tests/support/grace_road.h).
+TEST(CleanupGrace, KeepsPacksYoungerThanAnHourOnALocalFolder) {
+  char tmpl[] = "/tmp/torvik-grace-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string base = tmpl, vault = base + "/vault";
+  fs::create_directories(vault);
+  const std::string json = R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})";
+  const std::map<std::string, std::string> env = {
+      {"QUARN_DEVICE_ID", "device-1"}, {"QUARN_ENGINE1_PASSWORD", "vault key"}, {"QUARN_ENGINE1_REPOSITORY", json}};
+  tests::support::ExpectYoungPacksToStayAndOldOnesToGo(env, base, tests::support::FolderPackStore(vault + "/data"));
+  fs::remove_all(base);
+}
+
+// A lock file the vault will not take (a full disk, a refused write) is the storage's
+// failure, not another job's lock: a cleanup asked to delete a snapshot fails with the
+// storage's answer and deletes nothing, as does a prune. A restore still runs without
+// a lock and says so; once the vault takes files again the same cleanup does its work
+// and what stays restores and verifies clean.
+TEST_F(CleanupVault, ALockFileThatCannotBeWrittenIsAnErrorNotALock) {
+  const std::string a = base + "/srcA";
+  WriteFile(a + "/a.bin", RandomBytes(200000, 1));
+  const std::string a1 = Backup("item-A", a);
+  WriteFile(a + "/b.bin", RandomBytes(200000, 2));
+  const std::string a2 = Backup("item-A", a);
+  ASSERT_EQ(Names("snapshots"), (std::set<std::string>{a1, a2}));
+  AgePacks();
+  const std::string faults = base + "/faults";
+  fs::create_directories(faults);
+  WriteFile(faults + "/plan", "write 0 error locks/\n");
+  auto full = env;
+  full["QUARN_TEST_STORAGE_FAULTS"] = faults;
+  const std::string remove1 = R"({"ReallyDelete":true,"DeleteSnapshots":[")" + a1 + R"("]})";
+  for (const std::string& request : {remove1, std::string(R"({"ReallyDelete":true})")}) {
+    SCOPED_TRACE(request);
+    TorvikRun r = RunEngine({"cleanup"}, full, request);
+    EXPECT_NE(r.code, 0) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("injected fault: input/output error"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Cannot proceed - another task"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Removing job from"), std::string::npos) << r.out;
+    EXPECT_EQ(Names("snapshots"), (std::set<std::string>{a1, a2}));
+    EXPECT_TRUE(Names("locks").empty());
+  }
+
+  const std::string dst = base + "/restored-full";
+  TorvikRun r = RunEngine({"restore", "-RestoreDestPath", dst, "--", a1}, full);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("The Storage Vault's lock file cannot be written (write locks/"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("restoring without a lock"), std::string::npos) << r.err;
+  EXPECT_EQ(tests::support::ReadWhole(dst + "/srcA/a.bin"), RandomBytes(200000, 1));
+
+  r = Cleanup(remove1);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Names("snapshots"), (std::set<std::string>{a2}));
+  ExpectRestoresAs(a2, a, "srcA");
+  r = RunEngine({"deepverify"}, env);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "") << r.out;
 }
 
 // remove: a file taken from a folder whose identical copy lies elsewhere; the copy keeps

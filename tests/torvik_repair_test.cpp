@@ -85,6 +85,9 @@ struct RepairVault : tests::support::EngineVaultTest {
     staleJSON = R"({"time":")" + TimeText(now - 40 * 60) +
                 R"(","exclusive":false,"hostname":"host-b","username":"bob","pid":4242,"gid":50,"device":"device-2"})";
     stale = PlantLock(staleJSON);
+    // The vault saw it written as long ago as its record says: a lock's age is read
+    // off the time the storage lists for its file.
+    fs::last_write_time(vault + "/locks/" + stale, fs::file_time_type::clock::now() - std::chrono::minutes(40));
     ASSERT_EQ(FileNames(vault + "/locks"), (std::set<std::string>{fresh, expired, stale}));
   }
 

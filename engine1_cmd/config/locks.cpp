@@ -78,6 +78,7 @@ LockOps<EngineLock> EngineLockOps(LockViewPtr repo) {
     b.exclusive = other->Info.Exclusive;
     b.staleness = static_cast<BlockingLock::Staleness>(static_cast<int>(other->Staleness()));
     b.time = other->Info.Time.ToTimePoint();
+    b.age = other->VaultAge();
     return b;
   };
   ops.remove_expired = [repo](const lib::context::Context& ctx) { return engine1::RemoveExpiredLocks(ctx, *repo); };

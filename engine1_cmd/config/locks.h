@@ -24,7 +24,10 @@ namespace engine1_cmd::config {
 struct BlockingLock {
   bool exclusive = false;
   enum Staleness { kFresh = 0, kStale = 1, kExpired = 2 } staleness = kFresh;
-  lib::clock::TimePoint time;  // renewed by its holder at every refresh
+  lib::clock::TimePoint time;  // renewed by its holder at every refresh, by its clock
+  // Its age on the vault's clock, where the vault's listing tells it; the holder's own
+  // time may be hours off.
+  std::optional<lib::clock::Duration> age;
 };
 
 template <typename Lock>
@@ -99,8 +102,9 @@ lib::Result<std::optional<Lock>> LockRepoExclusive_WithAutoUnlock(const lib::con
     if (!again) return Fail(again.error());
     return std::optional<Lock>(std::move(*again));
   }
-  lib::clock::Duration age = ctx.Clock().Now() - other->time;
-  if (skip_if_busy && other->exclusive && age < threshold) {
+  lib::clock::Duration age = other->age ? *other->age : ctx.Clock().Now() - other->time;
+  // A time further ahead than the threshold is wrong somewhere and vouches for nothing.
+  if (skip_if_busy && other->exclusive && age < threshold && age > -threshold) {
     ops.out(quarnc::sz::Tr("Skipping cleanup (this Storage Vault is being cleaned up simultaneously)") + "\n");
     ops.out(lib::fmt::Sprintf(
         quarnc::sz::Tr("The other cleanup job is still active, as of %s ago (below warning threshold).") + "\n",

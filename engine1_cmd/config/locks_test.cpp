@@ -57,7 +57,7 @@ struct Fake {
     return o;
   }
   lib::Error Conflict(bool exclusive, BlockingLock::Staleness s, lib::clock::Duration age = {}) {
-    return lib::errors::Make<ConflictError>(BlockingLock{exclusive, s, clock->Now() - age});
+    return lib::errors::Make<ConflictError>(BlockingLock{exclusive, s, clock->Now() - age, std::nullopt});
   }
   // Runs fn on a task and moves the clock through every wait until it returns.
   template <typename F>

@@ -111,6 +111,27 @@ class ScaledClock final : public Clock {
   std::chrono::steady_clock::time_point mono0_;
 };
 
+// A test's second computer whose wall clock is set wrong: QUARN_TEST_CLOCK_OFFSET
+// seconds (negative: behind) added to every time read, the delays and the monotonic
+// clock untouched, as a computer whose time was set by hand.
+class OffsetClock final : public Clock {
+ public:
+  explicit OffsetClock(std::chrono::seconds offset) : offset_(offset) {}
+  TimePoint Now() const override { return std::chrono::system_clock::now() + offset_; }
+  Duration Monotonic() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
+  std::shared_ptr<Timer> AfterFunc(Duration d, std::function<void()> fn) override {
+    return TimerThread::Get().Add(d, std::move(fn));
+  }
+
+ private:
+  std::chrono::seconds offset_;
+};
+
+std::chrono::seconds TestClockOffset() {
+  const char* v = std::getenv("QUARN_TEST_CLOCK_OFFSET");
+  return std::chrono::seconds(v ? std::strtoll(v, nullptr, 10) : 0);
+}
+
 double TestTimeScale() {
   const char* v = std::getenv("QUARN_TEST_TIME_SCALE");
   double s = v ? std::strtod(v, nullptr) : 1;
@@ -128,6 +149,7 @@ std::shared_ptr<Clock> Real() {
   static std::shared_ptr<Clock> c = []() -> std::shared_ptr<Clock> {
 #if QUARN_TEST_HOOKS
     if (double scale = TestTimeScale(); scale != 1) return std::make_shared<ScaledClock>(scale);
+    if (auto offset = TestClockOffset(); offset.count() != 0) return std::make_shared<OffsetClock>(offset);
 #endif
     return std::make_shared<RealClock>();
   }();

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -79,9 +80,18 @@ class DirBackend final : public engine1::Backend {
   }
   bool MaybeEnableCaching() override { return false; }
   Result<libquarn::storage::common::FileInfo> Stat(const Context&, const engine1::Handle&) override { return lib::Fail(No()); }
-  Error StatList(const Context&, const engine1::Handle&,
-                 const std::function<Error(const libquarn::storage::common::StatListInfo&)>&) override {
-    return No();
+  // Each file with its size and mtime, as a folder lists them.
+  Error StatList(const Context&, const engine1::Handle& h,
+                 const std::function<Error(const libquarn::storage::common::StatListInfo&)>& fn) override {
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(Dir(h), ec)) {
+      std::string n = e.path().filename();
+      if (n.ends_with(".tmp")) continue;
+      struct stat st {};
+      if (::stat(e.path().c_str(), &st) != 0) continue;  // gone since the listing
+      if (auto err = fn(libquarn::storage::common::StatListInfo{n, st.st_size, st.st_mtime})) return err;
+    }
+    return {};
   }
   void StopNewCachedWrites() override {}
   Result<int64_t> StorageSize(const Context&, std::string_view) override { return lib::Fail(No()); }

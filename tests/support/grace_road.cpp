@@ -54,9 +54,21 @@ void ExpectYoungPacksToStayAndOldOnesToGo(const std::map<std::string, std::strin
   EXPECT_NE(r.out.find("unreferenced pack(s) written less than an hour ago"), std::string::npos) << r.out;
   EXPECT_EQ(store.packs(), packs);
 
+  // The grace is one hour, on whichever side of this computer's clock the store's
+  // clock lies: packs listed as written 59 minutes ago stay, and so do packs listed a
+  // little ahead of this computer's clock.
+  const std::string prune = R"({"ReallyDelete":true,"ErrorIfLocked":true})";
+  for (auto at : {-std::chrono::minutes(59), std::chrono::minutes(10)}) {
+    SCOPED_TRACE(at.count());
+    store.listAs(at);
+    r = RunEngine({"cleanup"}, env, prune);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("unreferenced pack(s) written less than an hour ago"), std::string::npos) << r.out;
+    EXPECT_EQ(store.packs(), packs);
+  }
+
   // A time further ahead than any clock may run is wrong somewhere: the packs stay,
   // and the cleanup says why.
-  const std::string prune = R"({"ReallyDelete":true,"ErrorIfLocked":true})";
   store.listAs(std::chrono::hours(3));
   r = RunEngine({"cleanup"}, env, prune);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
@@ -65,7 +77,8 @@ void ExpectYoungPacksToStayAndOldOnesToGo(const std::map<std::string, std::strin
       << r.out;
   EXPECT_EQ(store.packs(), packs);
 
-  store.listAs(-std::chrono::hours(2));
+  // Past the hour, a prune removes what nothing uses.
+  store.listAs(-std::chrono::minutes(61));
   r = RunEngine({"cleanup"}, env, prune);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");

@@ -23,8 +23,14 @@ const lib::Error& ErrMemoryNotFound() {
   return e;
 }
 
+void MemoryLocation::stamp(const std::string& path) {
+  if (!clock) return;
+  times_[path] = std::chrono::duration_cast<std::chrono::seconds>(clock->Now().time_since_epoch()).count();
+}
+
 void MemoryLocation::Put(std::string path, std::string data) {
   std::lock_guard l(mu_);
+  stamp(path);
   files_[std::move(path)] = std::move(data);
 }
 std::string MemoryLocation::Get(const std::string& path) const {
@@ -143,6 +149,7 @@ lib::Error MemoryLocation::Remove(const Context&, std::string_view path) {
   if (Error e = Enter("Remove", path)) return e;
   {
     std::lock_guard l(mu_);
+    times_.erase(std::string(path));
     if (files_.erase(std::string(path)) == 0) return ErrMemoryNotFound();
   }
   return failAfter ? failAfter("Remove", path) : lib::Error();
@@ -158,6 +165,7 @@ lib::Error MemoryLocation::Save(const Context&, std::string_view path, lib::quan
   {
     std::lock_guard l(mu_);
     up_ += static_cast<int64_t>(bytes->size());
+    stamp(std::string(path));
     files_[std::string(path)] = std::move(*bytes);
   }
   return failAfter ? failAfter("Save", path) : lib::Error();
@@ -180,7 +188,10 @@ lib::Error MemoryLocation::StatList(const Context&, std::string_view dir, bool r
       if (!Under(k, d)) continue;
       std::string rel = Rel(k, d);
       if (!recursive && rel.find('/') != std::string::npos) continue;
-      found.push_back({rel, static_cast<int64_t>(v.size())});
+      auto t = times_.find(k);
+      int64_t when = t == times_.end() ? 0 : t->second;
+      if (listTime) when = listTime(k, when);
+      found.push_back({rel, static_cast<int64_t>(v.size()), when});
     }
   }
   // Callbacks run outside the lock: they may call back into the location.

@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "lib/clock/clock.h"
 #include "libquarn/storage/common/common.h"
 
 namespace tests::support {
@@ -31,6 +33,13 @@ class MemoryLocation : public StorageLocation {
   // Called by the reads (Load, LoadStream) with the bytes they are about to give, which
   // it may change: an answer cut short or altered on its way.
   std::function<void(std::string_view op, std::string_view path, std::string& bytes)> answer;
+  // The store's own clock: when set, each write stamps its file with this clock's time
+  // and StatList lists it, as a service lists the time it stored an object; unset, no
+  // time is listed.
+  std::shared_ptr<lib::clock::Clock> clock;
+  // When set, StatList lists the time it gives for a file in place of the stamped one
+  // (0: no time), as a store that lists the times of some files only.
+  std::function<int64_t(std::string_view path, int64_t stamped)> listTime;
 
   void Put(std::string path, std::string data);
   // The file's bytes; "" when absent (Has tells).
@@ -48,6 +57,8 @@ class MemoryLocation : public StorageLocation {
   Error Enter(std::string_view op, std::string_view path);
   mutable std::mutex mu_;
   std::map<std::string, std::string> files_;
+  std::map<std::string, int64_t> times_;  // by the store's clock, where it has one
+  void stamp(const std::string& path);
   std::vector<std::string> calls_;
   int64_t up_ = 0, down_ = 0;
 };

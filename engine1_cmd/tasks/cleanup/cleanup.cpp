@@ -105,7 +105,7 @@ void RemoveTemporaryFiles(const Context& ctx, engine1::Backend& be) {
 bool BusyWithCleanup(const Context& ctx, const config::LockOps<config::EngineLock>& ops, const Error& err) {
   auto other = ops.conflict(err);
   return other && other->exclusive && other->staleness != config::BlockingLock::kExpired &&
-         ctx.Clock().Now() - other->time < kConcurrentCleanupWindow;
+         (other->age ? *other->age : ctx.Clock().Now() - other->time) < kConcurrentCleanupWindow;
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
                         const std::vector<engine1::UnreadableSnapshot>& unreadable,
                         const std::set<ID>& notListed) {
   PackIsReferenced packs;
-  std::set<ID> young, ahead;
+  std::set<ID> young, ahead, untimed;
   const int64_t now =
       std::chrono::duration_cast<std::chrono::seconds>(ctx.Clock().Now().time_since_epoch()).count();
   if (Error e = repo.StatList(ctx, engine1::DataFile, [&](const libquarn::storage::common::StatListInfo& fi) -> Error {
@@ -216,9 +216,13 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
         packs.emplace(*id, false);
         // A store's clock may run a little ahead of this computer's; a time further
         // ahead than the grace is wrong somewhere, and the pack stays, said apart.
-        if (fi.ModTime > now + kPackGraceSeconds) {
+        // A pack whose time the store does not list may have been written a moment
+        // ago: it is kept as a young one.
+        if (fi.ModTime == 0) {
+          untimed.insert(*id);
+        } else if (fi.ModTime > now + kPackGraceSeconds) {
           ahead.insert(*id);
-        } else if (fi.ModTime != 0 && now - fi.ModTime < kPackGraceSeconds) {
+        } else if (now - fi.ModTime < kPackGraceSeconds) {
           young.insert(*id);
         }
         return {};
@@ -359,7 +363,7 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
     }
     return kept;
   };
-  const size_t kept = keep(young), keptAhead = keep(ahead);
+  const size_t kept = keep(young), keptAhead = keep(ahead), keptUntimed = keep(untimed);
   if (kept > 0) {
     Line(lib::fmt::Sprintf(Tr("Kept %d unreferenced pack(s) written less than an hour ago."), kept));
   }
@@ -368,7 +372,12 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
                               "from now: the clock of this computer or of the storage is wrong."),
                            keptAhead));
   }
-  if (unreferenced == kept + keptAhead || !req.ReallyDelete) return {};
+  if (keptUntimed > 0) {
+    Line(lib::fmt::Sprintf(Tr("Kept %d unreferenced pack(s) whose time the storage does not list: they may have been "
+                              "written less than an hour ago."),
+                           keptUntimed));
+  }
+  if (unreferenced == kept + keptAhead + keptUntimed || !req.ReallyDelete) return {};
   // Of a snapshot that nothing can be learnt of, any pack may hold data.
   if (!blind.empty()) {
     Line(Tr("No data is removed while a backup job's needs cannot be read."));
@@ -439,7 +448,11 @@ Error CmdCleanup::Run(const Context& ctx, const CmdCleanupConfiguration& req) {
   const bool maySkip = req.DeleteSnapshots.empty() && !req.ErrorIfLocked;
   auto got = config::LockRepoExclusive_WithAutoUnlock(ctx, ops, maySkip, kConcurrentCleanupWindow);
   if (!got) {
-    if (req.ErrorIfLocked || (!req.DeleteSnapshots.empty() && BusyWithCleanup(ctx, ops, got.error()))) {
+    // Only another holder makes this a lock that may be passed over: a lock file that
+    // cannot be written (a full disk, a refused write) is the storage's failure, and
+    // the job fails with its answer.
+    if (req.ErrorIfLocked || !ops.conflict(got.error()) ||
+        (!req.DeleteSnapshots.empty() && BusyWithCleanup(ctx, ops, got.error()))) {
       return got.error();
     }
     Line(got.error().Text());

@@ -113,11 +113,22 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
       });
     }
     auto l = config::LockRepo_RetryIfExclusive(lockCtx, ahead.AbandoningOnFailure(config::EngineLockOps(lockView)));
-    if (!l) {
+    const auto* unwritten = l ? nullptr : lib::errors::As<engine1::ErrLockNotWritten>(l.error());
+    if (unwritten) {
+      // A vault that cannot take one more file (a full disk) can still be read: a
+      // restore changes nothing in it, and a lock only keeps a cleanup from removing
+      // what it reads meanwhile.
+      ahead.Abandon();
+      ErrLine(lib::fmt::Sprintf(Tr("The Storage Vault's lock file cannot be written (%s): restoring without a lock. "
+                                   "A cleanup of this Storage Vault while the restore runs may make it fail."),
+                                unwritten->Text()) +
+              "\n");
+    } else if (!l) {
       ahead.Abandon();
       return l.error();
+    } else {
+      lock = *l;
     }
-    lock = *l;
   }
 
   auto work = [&](const lib::context::Context& ctx) -> Error {
