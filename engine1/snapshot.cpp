@@ -35,9 +35,13 @@ Result<SnapshotPtr> DecodeSnapshot(std::string_view text) {
 }
 
 namespace {
+// A record that passed its check but does not decode (a time past year 9999, a
+// negative count, a tree that is no ID) reads so every time: it is damaged like one
+// that fails its check, and readers pass over it alike rather than end on it for good.
 Result<SnapshotPtr> DecodeWithID(const std::vector<uint8_t>& plain, const ID& id) {
   auto sn = DecodeSnapshot(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
-  if (sn) (*sn)->SetRawID(id);
+  if (!sn) return lib::Fail(Damagedf("its record does not decode (%s)", sn.error().Text()));
+  (*sn)->SetRawID(id);
   return sn;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The records of the profile, job, option and result messages: their JSON tables,
 // repairs and queries, with expectations written from the key tables.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "lib/flags/flags.h"
@@ -12,6 +13,7 @@
 #include "libquarn/jobs.h"
 #include "libquarn/mongodbconnection.h"
 #include "libquarn/retention.h"
+#include "libquarn/retentioncheck.h"
 #include "libquarn/sourceconfig.h"
 #include "libquarn/statistics.h"
 #include "libquarn/userpolicy.h"
@@ -111,6 +113,64 @@ TEST(RetentionTest, KeepsEverythingWithoutAUsableRange) {
     p.Repair();
     EXPECT_EQ(p.KeepsEverything(), c.keepsAll) << "repaired " << c.in;
   }
+}
+
+// Negative counts and days that do not exist are refused; values repair bounds (a
+// weekday past Saturday, a day past the 30th) are refused as they came in and apply
+// once bounded.
+TEST(RetentionTest, ImpossibleValuesAreRefused) {
+  struct Case {
+    const char* range;
+    const char* refusal;  // empty: applies
+    bool repaired = false;  // repair bounds the value: it applies after
+  } cases[] = {
+      {R"({"Type":900,"Jobs":-5})", "\"the most recent jobs\" has a negative number of jobs (-5)"},
+      {R"({"Type":900,"Jobs":0})", ""},
+      {R"({"Type":902,"Days":-1})", "\"jobs since a time\" has a negative number of days (-1)"},
+      {R"({"Type":902,"Weeks":-2})", "negative number of weeks (-2)"},
+      {R"({"Type":902,"Months":-1,"Days":40})", "negative number of months (-1)"},
+      {R"({"Type":903,"Days":-3})", "\"the first job of each day\" has a negative number of days (-3)"},
+      {R"({"Type":905,"Months":3,"MonthOffset":-3})", "is taken on day -3 of the month, which is not 1 to 31"},
+      {R"({"Type":905,"Months":3,"MonthOffset":0})", "is taken on day 0 of the month, which is not 1 to 31"},
+      {R"({"Type":905,"Months":3,"MonthOffset":31})", ""},
+      {R"({"Type":905,"Months":3,"MonthOffset":32})", "is taken on day 32 of the month", true},
+      {R"({"Type":905,"Months":-3,"MonthOffset":5})", "negative number of months (-3)"},
+      {R"({"Type":906,"Weeks":4,"WeekOffset":99})", "is taken on weekday 99, which is not 0 (Sunday) to 6 (Saturday)",
+       true},
+      {R"({"Type":906,"Weeks":4,"WeekOffset":-1})", "is taken on weekday -1"},
+      {R"({"Type":906,"Weeks":4,"WeekOffset":0})", ""},
+      {R"({"Type":906,"Weeks":-4,"WeekOffset":3})", "negative number of weeks (-4)"},
+      // Fields a type does not use are kept as they are, whatever they hold.
+      {R"({"Type":900,"Jobs":2,"Days":-9,"WeekOffset":99,"MonthOffset":0})", ""},
+      {R"({"Type":901,"Timestamp":-100})", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    auto p = Dec<RetentionPolicy>(std::string(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3},)") + c.range + "]}");
+    lib::Error before = CheckRetentionPolicy(p);
+    const lib::Error alone = CheckRetentionRange(p.Ranges->back());
+    EXPECT_EQ(before ? before.Text() : "", alone ? alone.Text() : "");
+    p.Repair();
+    lib::Error after = CheckRetentionPolicy(p);
+    if (std::string(c.refusal).empty()) {
+      EXPECT_FALSE(before) << before.Text();
+      EXPECT_FALSE(after) << after.Text();
+      continue;
+    }
+    ASSERT_TRUE(before);
+    EXPECT_THAT(before.Text(), testing::HasSubstr(c.refusal));
+    if (c.repaired) {
+      EXPECT_FALSE(after) << after.Text();
+    } else {
+      ASSERT_TRUE(after);
+      EXPECT_EQ(after.Text(), before.Text());
+    }
+  }
+  // Keep-everything discards its ranges, bad ones with them.
+  auto p = Dec<RetentionPolicy>(R"({"Mode":801,"Ranges":[{"Type":900,"Jobs":-5}]})");
+  EXPECT_FALSE(CheckRetentionPolicy(p));
+  p.Repair();
+  EXPECT_FALSE(CheckRetentionPolicy(p));
 }
 
 // ---- Backup rules and schedules ----

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -213,6 +214,44 @@ TEST_F(TorvikRetention, ExplicitPassRemovesWhatThePolicyDoesNotKeep) {
   std::map<std::string, std::string> done(j.Completion.begin(), j.Completion.end());
   EXPECT_NE(done["SetDestSize"], "0");
   EXPECT_NE(done["SetVaultStats"].find("item-1"), std::string::npos) << done["SetVaultStats"];
+}
+
+// A policy from the server with a negative or impossible value is refused, naming it,
+// and the pass removes nothing; once the value is right the pass runs as it would have.
+TEST_F(TorvikRetention, ImpossiblePolicyValuesAreRefusedAndRemoveNothing) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 4; i++) ids.push_back(Backup(i));
+  struct Case {
+    const char* range;
+    const char* reason;
+  } cases[] = {
+      {R"({"Type":900,"Jobs":-5})", "the range \"the most recent jobs\" has a negative number of jobs (-5)"},
+      {R"({"Type":902,"Days":-1})", "the range \"jobs since a time\" has a negative number of days (-1)"},
+      {R"({"Type":903,"Days":-3})", "the range \"the first job of each day\" has a negative number of days (-3)"},
+      {R"({"Type":905,"Months":2,"MonthOffset":0})", "is taken on day 0 of the month, which is not 1 to 31"},
+      {R"({"Type":906,"Weeks":2,"WeekOffset":-1})", "is taken on weekday -1, which is not 0 (Sunday) to 6"},
+  };
+  size_t jobs = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    SetProfile(std::string(R"({"Mode":802,"Ranges":[)") + c.range + "]}");
+    TorvikRun r = Cmd("run-retention");
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    auto all = srv_.Jobs(kUser);
+    ASSERT_EQ(all.size(), ++jobs);
+    EXPECT_EQ(Status(all.back()), "7002") << r.out;
+    ExpectInOrder(r.out, {"Filtering by retention policy...\n",
+                          "Protected Item <item-1>: The retention policy cannot be applied, and no backup job is "
+                          "removed: ",
+                          c.reason});
+    EXPECT_EQ(r.out.find("Removing job from "), std::string::npos) << r.out;
+    EXPECT_EQ(Snapshots(), std::set<std::string>(ids.begin(), ids.end()));
+  }
+  SetProfile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":3}]})");
+  TorvikRun r = Cmd("run-retention");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Status(srv_.Jobs(kUser).back()), "5000") << r.out;
+  EXPECT_EQ(Snapshots(), (std::set<std::string>{ids[1], ids[2], ids[3]}));
 }
 
 TEST_F(TorvikRetention, ExplicitPassOnAnEmptyVaultStillCleansUp) {
@@ -697,6 +736,164 @@ TEST_F(RunBackupRoad, SnapshotsOfTheLastHourKeepTheirDataThroughEveryCleanupJob)
   expected_.erase(second);
 
   // The listing shows everything now.
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+// The snapshot text with its time replaced.
+std::string Redated(std::string text, const std::string& time) {
+  const std::string key = "\"time\":\"";
+  const size_t at = text.find(key);
+  EXPECT_NE(at, std::string::npos) << text;
+  if (at == std::string::npos) return text;
+  const size_t from = at + key.size();
+  return text.replace(from, text.find('"', from) - from, time);
+}
+
+// One backup taken while the computer's clock ran two years ahead, and one snapshot
+// dated in the year 9999 written by someone with the vault's key, beside real backups.
+// Under "the most recent job" the next backup job keeps its own snapshot, removes only
+// the real ones it replaces and names the two it passed over; its parent is a real
+// snapshot. Both stay restorable by ID and deletable by ID, and the road goes on.
+TEST_F(RunBackupRoad, SnapshotsDatedAheadNeverCrowdOutTheRealOnes) {
+  tests::support::WriteFile(src_ + "/x.bin", tests::support::RandomBytes(20000, 71));
+  const std::string first = BackupJob(false);
+  tests::support::WriteFile(src_ + "/x.bin", tests::support::RandomBytes(20000, 72));
+  const std::string second = BackupJob(false);
+  const std::string ahead = PlantSnapshot(Redated(SnapshotText(second), lib::json::Time::FromUnix(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
+      730 * kDay).FormatRFC3339Nano().value()));
+  const std::string far = PlantSnapshot(Redated(SnapshotText(first), "9999-12-31T23:59:59Z"));
+  ASSERT_EQ(ahead.size(), 64u);
+  ASSERT_EQ(far.size(), 64u);
+  expected_[ahead] = expected_.at(second);
+  expected_[far] = expected_.at(first);
+
+  ASSERT_NO_FATAL_FAILURE(Profile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":1}]})"));
+  tests::support::WriteFile(src_ + "/y.bin", tests::support::RandomBytes(20000, 73));
+  TorvikRun r = Job({"-Action=run-backup", "-BackupRule=R1"}, false);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  Record job = LastJob();
+  // A success with a warning: the backup and its clean-up went on.
+  EXPECT_EQ(job.status, "7001") << job.log;
+  ASSERT_EQ(job.snapshot.size(), 64u) << job.log;
+  const std::string third = job.snapshot;
+  expected_[third] = Tree();
+  // Its parent was the newest real snapshot.
+  EXPECT_NE(job.log.find("Deduplicating based on previous backup job (" + second.substr(0, 8) + ")"),
+            std::string::npos)
+      << job.log;
+  EXPECT_NE(job.log.find("Snapshot " + ahead.substr(0, 8) + " is dated "), std::string::npos) << job.log;
+  EXPECT_NE(job.log.find("Snapshot " + far.substr(0, 8) + " is dated "), std::string::npos) << job.log;
+  EXPECT_NE(job.log.find("snapshot " + ahead + " is dated "), std::string::npos) << job.log;
+  EXPECT_NE(job.log.find("snapshot " + far + " is dated 9999-12-31T23:59:59Z, later than this computer's clock"),
+            std::string::npos)
+      << job.log;
+  EXPECT_NE(job.log.find("Found 2 backup job(s) eligible for removal."), std::string::npos) << job.log;
+  expected_.erase(first);
+  expected_.erase(second);
+  EXPECT_EQ(Snapshots(), (std::set<std::string>{third, ahead, far}));
+
+  // A restore that names no snapshot gives back the newest real one.
+  const std::string latest = base + "/latest";
+  r = Job({"-Action=restore", "-Source=I1", "-Destination=V1", "-RestoreType=0", "-RestoreDestPath=" + latest}, false,
+          "src\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  job = LastJob();
+  EXPECT_NE(job.log.find("Snapshot " + ahead + " is dated later than this computer's clock"), std::string::npos)
+      << job.log;
+  size_t files = 0;
+  for (const auto& f : fs::recursive_directory_iterator(latest)) {
+    if (!f.is_regular_file()) continue;
+    files++;
+    const std::string rel = fs::relative(f.path(), latest).string();
+    EXPECT_EQ(tests::support::ReadWhole(f.path()), expected_.at(third).at(rel.substr(rel.rfind("src/") + 4))) << rel;
+  }
+  EXPECT_EQ(files, expected_.at(third).size());
+
+  // Each restores by its ID, and each goes when the user deletes it.
+  ASSERT_NO_FATAL_FAILURE(ExpectEverySnapshotRestores());
+  for (const std::string& id : {ahead, far}) {
+    r = Job({"-Action=delete-snapshot", "-Destination=V1", "-Snapshot=" + id}, false);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(LastJob().status, "5000") << LastJob().log;
+    expected_.erase(id);
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+// Snapshot files sealed with the vault's key whose records do not decode: a time past
+// year 9999 or no time at all, a negative uid, a tree that is no ID, a negative file
+// count. Each is passed over, named, by the listing and the next backup job (whose
+// parent is the newest real snapshot, and whose retention step goes on); each goes when
+// the user deletes it by its ID, and the road goes on.
+TEST_F(RunBackupRoad, SnapshotFilesThatDoNotDecodeArePassedOverAndDeletable) {
+  tests::support::WriteFile(src_ + "/x.bin", tests::support::RandomBytes(20000, 81));
+  const std::string first = BackupJob(false);
+  tests::support::WriteFile(src_ + "/x.bin", tests::support::RandomBytes(20000, 82));
+  const std::string second = BackupJob(false);
+  const std::string text = SnapshotText(second);
+  ASSERT_NE(text.find("\"tree\":\""), std::string::npos) << text;
+  const std::string noUID = std::regex_replace(text, std::regex(R"("uid":[0-9]+,)"), "");
+  const std::vector<std::string> bad = {
+      Redated(text, "10000-01-01T00:00:00Z"),
+      Redated(text, "yesterday"),
+      "{\"uid\":-1," + noUID.substr(1),
+      std::regex_replace(text, std::regex(R"("tree":"[0-9a-f]+")"), R"("tree":"not-an-id")"),
+      std::regex_replace(text, std::regex(R"("Files":[0-9]+)"), R"("Files":-1)"),
+  };
+  std::vector<std::string> planted;
+  for (const std::string& t : bad) {
+    ASSERT_NE(t, text);
+    planted.push_back(PlantSnapshot(t));
+    ASSERT_EQ(planted.back().size(), 64u) << t;
+  }
+
+  // The listing shows the real snapshots and names each it passed over.
+  TorvikRun r = Job({"-Action=destination-snapshot-list", "-Destination=V1"}, false);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  libquarn::Engine1SnapshotList list;
+  ASSERT_FALSE(lib::json::Unmarshal(r.out, list)) << r.out;
+  EXPECT_EQ(list.size(), 2u) << r.out;
+  EXPECT_TRUE(list.contains(first) && list.contains(second)) << r.out;
+  for (const std::string& id : planted)
+    EXPECT_NE(r.err.find("Snapshot " + id + " cannot be read and is not listed: its record does not decode"),
+              std::string::npos)
+        << r.err;
+
+  ASSERT_NO_FATAL_FAILURE(Profile(R"({"Mode":802,"Ranges":[{"Type":900,"Jobs":1}]})"));
+  tests::support::WriteFile(src_ + "/y.bin", tests::support::RandomBytes(20000, 83));
+  r = Job({"-Action=run-backup", "-BackupRule=R1"}, false);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  Record job = LastJob();
+  EXPECT_EQ(job.status, "7001") << job.log;
+  ASSERT_EQ(job.snapshot.size(), 64u) << job.log;
+  expected_[job.snapshot] = Tree();
+  EXPECT_NE(job.log.find("Deduplicating based on previous backup job (" + second.substr(0, 8) + ")"),
+            std::string::npos)
+      << job.log;
+  for (const std::string& id : planted)
+    EXPECT_NE(job.log.find("Snapshot " + id.substr(0, 8) + " cannot be read and was passed over: "), std::string::npos)
+        << job.log;
+  EXPECT_NE(job.log.find("Found 2 backup job(s) eligible for removal."), std::string::npos) << job.log;
+  expected_.erase(first);
+  expected_.erase(second);
+  std::set<std::string> left(planted.begin(), planted.end());
+  left.insert(job.snapshot);
+  EXPECT_EQ(Snapshots(), left);
+
+  for (size_t i = 0; i < planted.size(); i++) {
+    const std::string& id = planted[i];
+    r = Job({"-Action=delete-snapshot", "-Destination=V1", "-Snapshot=" + id}, false);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    job = LastJob();
+    // A warning while others that do not decode remain, each named.
+    EXPECT_EQ(job.status, i + 1 < planted.size() ? "7001" : "5000") << job.log;
+    if (i + 1 < planted.size())
+      EXPECT_NE(job.log.find("Snapshot " + planted.back().substr(0, 8) + " cannot be read: its record does not decode"),
+                std::string::npos)
+          << job.log;
+    EXPECT_NE(job.log.find("Removing unreadable job (" + id.substr(0, 8) + ")..."), std::string::npos) << job.log;
+  }
   ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
 }
 

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "engine1/lock.h"
+#include "engine1/repoaccess.h"
+#include "engine1/snapshot.h"
 #include "engine1/repository/repository.h"
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
@@ -91,6 +93,37 @@ std::string EngineVaultTest::PlantLock(const std::string& json) {
   if (!repo) return "";
   auto view = engine1_cmd::config::LockView(**repo);
   auto id = (*view)->SaveJSONUnpacked(ctx, engine1::LockFile, json);
+  EXPECT_TRUE(id) << id.error().Text();
+  (*repo)->Close().Ignore();
+  return id ? id->String() : "";
+}
+
+std::string EngineVaultTest::SnapshotText(const std::string& id) {
+  lib::context::Context ctx;
+  auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+  EXPECT_TRUE(repo) << repo.error().Text();
+  if (!repo) return "";
+  auto parsed = engine1::ParseID(id);
+  EXPECT_TRUE(parsed) << id;
+  std::string text;
+  if (parsed) {
+    engine1::RepositoryAccess access(**repo);
+    auto plain = access.LoadAndDecrypt(ctx, engine1::SnapshotFile, *parsed);
+    EXPECT_TRUE(plain) << plain.error().Text();
+    if (plain) text.assign(plain->begin(), plain->end());
+  }
+  (*repo)->Close().Ignore();
+  return text;
+}
+
+std::string EngineVaultTest::PlantSnapshot(const std::string& text) {
+  lib::context::Context ctx;
+  auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+  EXPECT_TRUE(repo) << repo.error().Text();
+  if (!repo) return "";
+  engine1::RepositoryAccess access(**repo);
+  auto id = access.SaveUnpacked(ctx, engine1::SnapshotFile,
+                                std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   EXPECT_TRUE(id) << id.error().Text();
   (*repo)->Close().Ignore();
   return id ? id->String() : "";

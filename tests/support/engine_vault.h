@@ -26,6 +26,11 @@ class EngineVaultTest : public PipeDirTest {
   engine1_cmd::config::GlobalOptions Options();
   // Seals the lock record's JSON under the vault's master key as a lock file; its ID.
   std::string PlantLock(const std::string& json);
+  // The text of a snapshot file, decrypted with the vault's key; empty when it fails.
+  std::string SnapshotText(const std::string& id);
+  // Seals the text under the vault's key as a snapshot file, as anyone who may write
+  // to the storage with that key can; its ID.
+  std::string PlantSnapshot(const std::string& text);
   // Makes every pack of the vault look written two hours ago, past the age below which
   // a cleanup keeps a pack that nothing names.
   void AgePacks();

@@ -1,6 +1,7 @@
 #include "engine1_cmd/tasks/backup/backup.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "engine1/backend/heldwrites.h"
 #include "engine1/handle.h"
+#include "engine1/repository/key.h"
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
@@ -15,6 +17,7 @@
 #include "lib/format/format.h"
 #include "lib/lineproto/control.h"
 #include "lib/sebackup/sebackup.h"
+#include "libquarn/snapshotdate.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::backup {
@@ -144,6 +147,7 @@ Result<engine1::ID> findLatestSnapshot(const Context& ctx, engine1::repository::
   std::optional<engine1::ID> latest;
   lib::json::Time latestTime;
   engine1::RepositoryAccess access(repo);
+  const int64_t nowUnix = std::chrono::floor<std::chrono::seconds>(ctx.Clock().Now()).time_since_epoch().count();
   Error e = repo.StatList(ctx, engine1::SnapshotFile, [&](const libquarn::storage::common::StatListInfo& fi) -> Error {
     auto id = engine1::ParseID(fi.Name);
     if (!id) return {};
@@ -159,7 +163,17 @@ Result<engine1::ID> findLatestSnapshot(const Context& ctx, engine1::repository::
       return {};
     }
     if (!sn) return lib::errors::New(lib::fmt::Sprintf(Tr("Error loading snapshot %s: %s"), id->Str(), sn.error().Text()));
-    if ((!latest || latestTime.Before((*sn)->Time)) && (*sn)->SourceRef == sourceRef) {
+    if ((*sn)->SourceRef != sourceRef) return {};
+    // One taken while the clock ran ahead would be every later backup's parent until
+    // that date comes: the parent is the newest of those dated up to now.
+    if (libquarn::DatedAhead((*sn)->Time, nowUnix)) {
+      ErrOut(lib::fmt::Sprintf(Tr("Snapshot %s is dated %s, later than this computer's clock, and is not taken as "
+                                  "the parent of this backup job."),
+                               id->Str(), engine1::repository::LongTimeText((*sn)->Time)) +
+             "\n");
+      return {};
+    }
+    if (!latest || latestTime.Before((*sn)->Time)) {
       latest = *id;
       latestTime = (*sn)->Time;
     }

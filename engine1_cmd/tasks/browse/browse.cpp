@@ -211,8 +211,17 @@ Error CmdSnapshots::Execute(const lib::context::Context& ctx, const std::vector<
   });
 
   engine1::RepositoryAccess access(repo);
-  auto all = engine1::LoadAllSnapshots(ctx, access);
+  std::vector<engine1::UnreadableSnapshot> unreadable;
+  auto all = engine1::LoadReadableSnapshots(ctx, access, &unreadable);
   if (!all) return lib::errors::Wrapf(all.error(), "Loading snapshot");
+  for (const auto& u : unreadable) {
+    const std::string line =
+        lib::fmt::Sprintf(Tr("Snapshot %s cannot be read and is not listed: %s. Deleting it by its ID ends this "
+                             "warning."),
+                          u.id.String(), u.err.Text()) +
+        "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   std::map<std::string, engine1::SnapshotPtr> byID;
   for (const engine1::SnapshotPtr& sn : *all) {
     if (sn && sn->ID()) byID[sn->ID()->String()] = sn;

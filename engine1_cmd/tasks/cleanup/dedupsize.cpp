@@ -165,9 +165,12 @@ Error CmdDedupSize::Execute(const Context& ctx, const std::vector<std::string>&)
 
     if (Error e = repo->LoadIndex(ctx)) return e;
     engine1::RepositoryAccess access(*repo);
-    auto all = engine1::LoadAllSnapshots(ctx, access);
+    std::vector<engine1::UnreadableSnapshot> damaged;
+    auto all = engine1::LoadReadableSnapshots(ctx, access, &damaged);
     if (!all) return all.error();
-    auto measured = generateDedupSizeStatistics(ctx, *repo, *lock, *all);
+    std::set<ID> unreadable;
+    for (const auto& u : damaged) unreadable.insert(u.id);
+    auto measured = generateDedupSizeStatistics(ctx, *repo, *lock, *all, unreadable);
     if (!measured) return measured.error();
     auto text = lib::json::Marshal(*measured);
     if (!text) return text.error();

@@ -6,6 +6,8 @@
 
 #include "lib/fmt/sprintf.h"
 #include "lib/json/time.h"
+#include "libquarn/jobs.h"
+#include "libquarn/snapshotdate.h"
 #include "quarnc/job/controlstatements/controlstatements.h"
 #include "quarnc/job/lifecycle.h"
 #include "quarnc/job/profilecache.h"
@@ -23,7 +25,9 @@ using libquarn::Severity;
 using sz::Tr;
 
 std::optional<std::string> LatestSnapshotOf(const libquarn::Engine1SnapshotList& list, std::string_view sourceID,
-                                            const std::function<void(const std::string& id)>& unreadable) {
+                                            int64_t nowUnix,
+                                            const std::function<void(const std::string& id)>& unreadable,
+                                            const std::function<void(const std::string& id)>& ahead) {
   std::optional<std::string> best;
   // Only times after the epoch count: a zero or missing time says nothing about age.
   lib::json::Time bestTime = lib::json::Time::FromUnix(0);
@@ -32,6 +36,10 @@ std::optional<std::string> LatestSnapshotOf(const libquarn::Engine1SnapshotList&
     auto t = lib::json::Time::ParseRFC3339(snap.Time);
     if (!t) {
       if (unreadable) unreadable(id);
+      continue;
+    }
+    if (libquarn::DatedAhead(*t, nowUnix)) {
+      if (ahead) ahead(id);
       continue;
     }
     if (bestTime.Before(*t)) {
@@ -148,9 +156,15 @@ CommandCompletion runRestoreFrom(const lib::context::Context& ctx, const config:
     jip.LogInfo(Tr("Finding latest snapshot to restore..."));
     auto list = snapshots::FindAllSnapshots(ctx, args, args.SelectedDestination);
     if (!list) return jip.TaskError(cc, list.error().Text());
-    auto latest = LatestSnapshotOf(*list, args.SelectedSource, [&](const std::string& id) {
-      jip.LogInfo(lib::fmt::Sprintf("Couldn't parse timestamp for snapshot %s", id));
-    });
+    auto latest = LatestSnapshotOf(
+        *list, args.SelectedSource, libquarn::UnixNow(ctx.Clock()),
+        [&](const std::string& id) { jip.LogInfo(lib::fmt::Sprintf("Couldn't parse timestamp for snapshot %s", id)); },
+        [&](const std::string& id) {
+          jip.LogCC(lib::fmt::Sprintf(Tr("Snapshot %s is dated later than this computer's clock and was passed over "
+                                         "as the latest; restore it by its ID if it is the one wanted."),
+                                      id),
+                    Severity::Warning, cc);
+        });
     if (!latest) return jip.TaskError(cc, Tr("No backup snapshots found matching the selected filter"));
     snapshot = *latest;
     cs::SetLinearProgress(10);

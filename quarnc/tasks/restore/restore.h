@@ -32,9 +32,12 @@ job::CommandCompletion runRestoreFrom(const lib::context::Context& ctx, const co
 // The newest snapshot of the Protected Item: of those whose time reads and is later than
 // 1970-01-01T00:00:00Z, the one with the latest time, the first in the list's order
 // among equal times. Each snapshot of the item whose time does not read is passed to
-// unreadable and skipped.
+// unreadable and skipped; each dated ahead of nowUnix (see DatedAhead) is passed to
+// ahead and skipped.
 std::optional<std::string> LatestSnapshotOf(const libquarn::Engine1SnapshotList& list, std::string_view sourceID,
-                                            const std::function<void(const std::string& id)>& unreadable);
+                                            int64_t nowUnix,
+                                            const std::function<void(const std::string& id)>& unreadable,
+                                            const std::function<void(const std::string& id)>& ahead = {});
 
 // The engine's argument list for the snapshot; no paths restores everything.
 std::vector<std::string> EngineArgs(const config::CommandLineArguments& args, const std::vector<std::string>& paths,

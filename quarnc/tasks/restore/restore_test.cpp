@@ -29,6 +29,7 @@ TEST(LatestSnapshotOf, ChoosesByTime) {
     libquarn::Engine1SnapshotList list;
     std::optional<std::string> want;
     std::vector<std::string> unreadable;
+    std::vector<std::string> ahead;
   } cases[] = {
       {"newest of the item, never another item's",
        List({{"a", "S1", "2024-01-01T00:00:00Z"}, {"b", "S1", "2024-03-01T10:00:00+02:00"},
@@ -47,12 +48,27 @@ TEST(LatestSnapshotOf, ChoosesByTime) {
        "a",
        {}},
       {"no snapshot of the item", List({{"a", "S2", "2024-01-01T00:00:00Z"}}), std::nullopt, {}},
+      {"dated past the clock: passed over",
+       List({{"a", "S1", "2028-06-01T00:00:00Z"}, {"b", "S1", "9999-12-31T23:59:59Z"}, {"c", "S1", "2026-06-09T00:00:00Z"},
+             {"d", "S1", "2026-06-01T00:00:00Z"}}),
+       "c",
+       {},
+       {"a", "b"}},
+      {"a little past the clock is no clock gone wrong",
+       List({{"a", "S1", "2026-06-10T12:30:00Z"}, {"c", "S1", "2026-06-09T00:00:00Z"}}),
+       "a",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> unreadable;
-    EXPECT_EQ(LatestSnapshotOf(c.list, "S1", [&](const std::string& id) { unreadable.push_back(id); }), c.want);
+    std::vector<std::string> unreadable, ahead;
+    EXPECT_EQ(LatestSnapshotOf(
+                  c.list, "S1", 1781092800 /* 2026-06-10T12:00:00Z */,
+                  [&](const std::string& id) { unreadable.push_back(id); },
+                  [&](const std::string& id) { ahead.push_back(id); }),
+              c.want);
     EXPECT_EQ(unreadable, c.unreadable);
+    EXPECT_EQ(ahead, c.ahead);
   }
 }
 

@@ -204,8 +204,11 @@ RetentionRange RangeFor(double t, int64_t days, int64_t weeks, int64_t months) {
     r.Type = libquarn::RetentionRangeFirstJobForLastWeeks;
     r.Weeks = weeks;
   } else {
+    // A month's kept backup is its first day's: there is no day 0, and a range taken on
+    // it would keep no month at all.
     r.Type = libquarn::RetentionRangeFirstJobForLastMonths;
     r.Months = months;
+    r.MonthOffset = 1;
   }
   return r;
 }

@@ -10,6 +10,7 @@
 
 #include "lib/json/record.h"
 #include "lib/json/value.h"
+#include "libquarn/retentioncheck.h"
 #include "quarnc/sz/source_dir.h"
 #include "quarnc/tasks/retention/ranges/ranges.h"
 #include "tests/support/golden_json.h"
@@ -144,6 +145,7 @@ TEST(CrashPlanImport, RetentionFollowsTheTableAndNeverKeepsNothing) {
     r.Days = days;
     r.Weeks = weeks;
     r.Months = months;
+    if (type == 905) r.MonthOffset = 1;
     return r;
   };
   struct Case {
@@ -182,6 +184,8 @@ TEST(CrashPlanImport, RetentionFollowsTheTableAndNeverKeepsNothing) {
   for (const auto& c : cases) {
     auto p = GetRetentionPolicy(c.in);
     EXPECT_EQ(p.Mode, c.mode) << c.in.LastWeek << "/" << c.in.PrevYears;
+    // The policy as the profile then brings it in is one the retention runner applies.
+    EXPECT_FALSE(libquarn::CheckRetentionPolicy(p)) << libquarn::CheckRetentionPolicy(p).Text();
     ASSERT_TRUE(p.Ranges);
     EXPECT_EQ(*p.Ranges, c.ranges) << c.in.LastWeek << "/" << c.in.LastNinetyDays << "/" << c.in.PrevYears;
   }

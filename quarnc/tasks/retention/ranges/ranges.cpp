@@ -9,6 +9,9 @@
 
 #include <cctz/civil_time.h>
 
+#include "libquarn/retentioncheck.h"
+#include "libquarn/snapshotdate.h"
+
 namespace quarnc::tasks::retention::ranges {
 
 namespace {
@@ -204,16 +207,25 @@ Result<std::vector<std::string>> GetRemovable(Events& events, const RetentionPol
   if (policy.Mode == libquarn::RetentionModeKeepEverything) return removable;
   if (policy.Mode != libquarn::RetentionModeKeepOnlyRanges)
     return Fail(lib::errors::Errorf("Malformed retention policy mode (%d)", policy.Mode));
+  // Read literally, a negative count or a weekday that does not exist keeps nothing.
+  if (Error e = libquarn::CheckRetentionPolicy(policy))
+    return Fail(lib::errors::Wrap(e, "The retention policy cannot be applied, and no backup job is removed"));
   // Without ranges the policy would delete every backup; no caller means that.
   if (!policy.Ranges || policy.Ranges->empty()) return removable;
   NewestFirst(events);
-  removable.reserve(events.size());
-  Judge judge(events, *policy.Ranges, now);
+  // Snapshots dated ahead of now stay, and the ranges judge the rest as if they were
+  // not there: counted as the newest or the first of a day, one snapshot from a clock
+  // gone wrong would have every real one removed, job after job.
+  const auto ahead = std::ranges::find_if(
+      events, [&](const Event& e) { return !libquarn::DatedAhead(e.Time, now.Instant.Unix()); });
+  const Events present(ahead, events.end());
+  removable.reserve(present.size());
+  Judge judge(present, *policy.Ranges, now);
   // The newest snapshot stays whatever the ranges say, so no policy empties the vault.
-  for (size_t i = 1; i < events.size(); ++i) {
+  for (size_t i = 1; i < present.size(); ++i) {
     auto keep = judge.Keeps(i);
     if (!keep) return Fail(lib::errors::Wrap(keep.error(), "Parsing retention policy"));
-    if (!*keep) removable.push_back(events[i].ID);
+    if (!*keep) removable.push_back(present[i].ID);
   }
   return removable;
 }
@@ -235,14 +247,26 @@ Result<RemovableSnapshots> FindRemovableSnapshots(const libquarn::UserProfileCon
         for (const auto& [id, info] : *device.Sources)
           if (const RetentionPolicy* p = OverrideFor(info.OverrideDestinationRetention, vault_id)) overrides[id] = p;
 
+  RemovableSnapshots result;
   std::map<std::string, Events> groups;
   for (const auto& [id, snap] : snapshots) {
     auto t = Time::ParseRFC3339(snap.Time);
-    if (!t) return Fail(t.error());
+    // Ending the pass on it would end every pass for good.
+    if (!t) {
+      result.Warnings.push_back(lib::fmt::Sprintf(
+          "Protected Item <%s>: snapshot %s has a time that does not read (%s): it is kept, and counts neither as "
+          "the most recent nor in any range. Delete it by its ID if it is not wanted.",
+          snap.SourceRef, id, t.error().Text()));
+      continue;
+    }
+    if (libquarn::DatedAhead(*t, now.Instant.Unix()))
+      result.Warnings.push_back(lib::fmt::Sprintf(
+          "Protected Item <%s>: snapshot %s is dated %s, later than this computer's clock: it is kept, and counts "
+          "neither as the most recent nor in any range. Delete it by its ID if it was taken while a clock was wrong.",
+          snap.SourceRef, id, snap.Time));
     groups[snap.SourceRef].push_back(Event{id, *t});
   }
 
-  RemovableSnapshots result;
   for (auto& [ref, events] : groups) {
     auto o = overrides.find(ref);
     const RetentionPolicy& policy = o != overrides.end() ? *o->second : vault->DefaultRetention;

@@ -46,8 +46,9 @@ struct RemovableSnapshots {
 };
 
 // The removable snapshots of every item in the vault. Fails with "Invalid Storage Vault
-// selected." for a vault the profile lacks, with the parse error of a bad time text, or
-// with "Protected Item <ID>: ..." for an item whose policy is malformed.
+// selected." for a vault the profile lacks, or with "Protected Item <ID>: ..." for an
+// item whose policy is malformed. A snapshot whose time does not read, or lies ahead of
+// now (see DatedAhead), is kept with a warning and judged as if it were not there.
 Result<RemovableSnapshots> FindRemovableSnapshots(const libquarn::UserProfileConfig& profile,
                                                   const std::string& vault_id,
                                                   const libquarn::Engine1SnapshotList& snapshots, const Now& now);

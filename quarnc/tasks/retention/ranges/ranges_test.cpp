@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/json/record.h"
+
 namespace quarnc::tasks::retention::ranges {
 namespace {
 
@@ -131,12 +133,6 @@ TEST(RetentionRanges, EachRangeAtItsBoundaries) {
        0,
        {{"in", "2026-06-02T12:00:01Z"}, {"out", "2026-06-02T12:00:00Z"}, {"newest", "2026-06-10T11:00:00Z"}},
        {"out"}},
-      {"902: counts far out of range neither overflow nor keep the old",
-       {.Type = 902, .Days = INT64_MIN, .Weeks = INT64_MIN, .Months = INT64_MIN},
-       "2026-06-10T12:00:00Z",
-       0,
-       {{"old", "2026-06-01T00:00:00Z"}, {"newest", "2026-06-09T00:00:00Z"}},
-       {"old"}},
       {"903: exactly 7x24 hours counts, a second more does not; a day keeps its first",
        {.Type = 903, .Days = 7},
        "2026-06-10T12:00:00Z",
@@ -170,12 +166,6 @@ TEST(RetentionRanges, EachRangeAtItsBoundaries) {
        plus2,
        {{"jun30", "2026-06-30T10:00:00Z"}, {"newest", "2026-06-30T22:00:00Z"}},
        {"jun30"}},
-      {"905: MonthOffset 0 never matches",
-       {.Type = 905, .Months = 12, .MonthOffset = 0},
-       "2026-07-15T12:00:00Z",
-       0,
-       {{"a", "2026-07-01T00:00:00Z"}, {"b", "2026-06-30T00:00:00Z"}, {"newest", "2026-07-14T00:00:00Z"}},
-       {"a", "b"}},
       {"906: the first Sunday snapshot of each week within the weeks",
        {.Type = 906, .Weeks = 2, .WeekOffset = 0},
        "2026-06-17T12:00:00Z",  // a Wednesday
@@ -263,6 +253,57 @@ TEST(RetentionRanges, TheNewestSnapshotIsNeverRemovable) {
   EXPECT_EQ(events.front().ID == "x" ? "y" : "x", r->front());
 }
 
+// Snapshots dated past this computer's clock (one taken while the clock ran two years
+// ahead, one planted with the year 9999) change nothing for the real ones under any
+// kind of range: none of them counts as the newest or fills a range's place, and they
+// are kept with a warning that names each.
+TEST(RetentionRanges, SnapshotsDatedAheadAreKeptAndChangeNothing) {
+  const Now now = At("2026-06-10T12:00:00Z");
+  const std::vector<Snap> real = {
+      {"r1", "2026-05-01T08:00:00Z"}, {"r2", "2026-05-20T08:00:00Z"}, {"r3", "2026-06-03T08:00:00Z"},
+      {"r4", "2026-06-08T08:00:00Z"}, {"r5", "2026-06-09T08:00:00Z"}, {"r6", "2026-06-10T08:00:00Z"},
+      {"other", "2026-06-01T08:00:00Z", "S2"},
+      // A clock a little ahead is no clock gone wrong: half an hour past now is real.
+      {"skew", "2026-06-10T12:30:00Z", "S3"}, {"skew-old", "2026-06-01T12:30:00Z", "S3"}};
+  std::vector<Snap> planted = real;
+  planted.push_back({"ahead", "2028-06-09T08:00:00Z"});
+  planted.push_back({"far", "9999-12-31T23:59:59Z"});
+  planted.push_back({"far2", "9999-12-31T00:00:00Z", "S2"});
+
+  struct Case {
+    const char* name;
+    RetentionRange range;
+    std::set<std::string> removable;  // of the real snapshots alone
+  };
+  const std::vector<Case> cases = {
+      {"the most recent job", {.Type = 900, .Jobs = 1}, {"r1", "r2", "r3", "r4", "r5", "skew-old"}},
+      {"the most recent 3 jobs", {.Type = 900, .Jobs = 3}, {"r1", "r2", "r3"}},
+      {"newer than a date", {.Type = 901, .Timestamp = 1780272000 /* 2026-06-01 */}, {"r1", "r2"}},
+      {"since 5 days", {.Type = 902, .Days = 5}, {"r1", "r2", "r3", "skew-old"}},
+      {"first of each of the last 30 days", {.Type = 903, .Days = 30}, {"r1"}},
+      {"each month on day 20", {.Type = 905, .Months = 3, .MonthOffset = 20}, {"r1", "r3", "r4", "r5", "skew-old"}},
+      {"each week on Monday", {.Type = 906, .Weeks = 4, .WeekOffset = 1}, {"r1", "r2", "r3", "r5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UserProfileConfig p = ProfileWith(Ranges({c.range}));
+    EXPECT_EQ(Removable(p, List(real), now), c.removable);
+    auto r = FindRemovableSnapshots(p, "V1", List(planted), now);
+    ASSERT_TRUE(r.has_value()) << r.error().Text();
+    EXPECT_EQ(r->IDs, c.removable);
+    EXPECT_THAT(r->Warnings, testing::UnorderedElementsAre(testing::HasSubstr("snapshot ahead is dated 2028-06-09"),
+                                                           testing::HasSubstr("snapshot far is dated 9999-12-31"),
+                                                           testing::HasSubstr("snapshot far2 is dated 9999-12-31")));
+  }
+  // The newest real snapshot is the one no policy removes.
+  Events events;
+  for (const Snap& s : planted)
+    if (std::string(s.item) == "S1") events.push_back({s.id, T(s.time)});
+  auto r = GetRemovable(events, Ranges({{.Type = 900, .Jobs = 0}}), now);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(std::set<std::string>(r->begin(), r->end()), (std::set<std::string>{"r1", "r2", "r3", "r4", "r5"}));
+}
+
 TEST(RetentionRanges, Errors) {
   const Now now = At("2026-06-10T12:00:00Z");
   const Engine1SnapshotList list = List({{"a", "2026-06-01T00:00:00Z"}, {"b", "2026-06-02T00:00:00Z"}});
@@ -283,7 +324,6 @@ TEST(RetentionRanges, Errors) {
       {"unknown type", ProfileWith(Ranges({{.Type = 1234}})), "V1", list,
        "Protected Item <S1>: Parsing retention policy: Malformed range type (1234)"},
       {"bad mode", ProfileWith({7, {}}), "V1", list, "Protected Item <S1>: Malformed retention policy mode (7)"},
-      {"bad time text", ProfileWith({801, {}}), "V1", List({{"a", "yesterday"}}), "yesterday"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,6 +336,71 @@ TEST(RetentionRanges, Errors) {
     }
   }
   EXPECT_THAT(Removable(ProfileWith({801, {}}), {}, now), testing::IsEmpty());
+}
+
+// A policy with a negative or impossible value, as the profile brings it in (decoded
+// and repaired), is refused with the reason; read literally it would keep nothing.
+TEST(RetentionRanges, ImpossibleValuesAreRefusedNotReadAsAll) {
+  const Now now = At("2026-06-10T12:00:00Z");
+  const Engine1SnapshotList list =
+      List({{"a", "2026-06-01T00:00:00Z"}, {"b", "2026-06-02T00:00:00Z"}, {"c", "2026-06-03T00:00:00Z"}});
+  struct Case {
+    const char* range;
+    const char* reason;
+  } cases[] = {
+      {R"({"Type":900,"Jobs":-5})", "the range \"the most recent jobs\" has a negative number of jobs (-5)"},
+      {R"({"Type":902,"Days":-1})", "the range \"jobs since a time\" has a negative number of days (-1)"},
+      {R"({"Type":903,"Days":-3})", "the range \"the first job of each day\" has a negative number of days (-3)"},
+      {R"({"Type":905,"Months":2,"MonthOffset":-3})", "is taken on day -3 of the month"},
+      {R"({"Type":905,"Months":2,"MonthOffset":0})", "is taken on day 0 of the month"},
+      {R"({"Type":906,"Weeks":2,"WeekOffset":-1})", "is taken on weekday -1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    RetentionPolicy policy;
+    ASSERT_FALSE(lib::json::Unmarshal(std::string(R"({"Mode":802,"Ranges":[)") + c.range + "]}", policy));
+    policy.Repair();
+    auto r = FindRemovableSnapshots(ProfileWith(policy), "V1", list, now);
+    ASSERT_FALSE(r.has_value()) << testing::PrintToString(r->IDs);
+    EXPECT_EQ(r.error().Text().find("Protected Item <S1>: The retention policy cannot be applied, and no backup job "
+                                    "is removed: "),
+              0u)
+        << r.error().Text();
+    EXPECT_THAT(r.error().Text(), testing::HasSubstr(c.reason));
+  }
+  // Counts far below zero are refused too, before any arithmetic on them.
+  auto low = FindRemovableSnapshots(
+      ProfileWith(Ranges({{.Type = 902, .Days = INT64_MIN, .Weeks = INT64_MIN, .Months = INT64_MIN}})), "V1",
+      List({{"old", "2026-06-01T00:00:00Z"}, {"newest", "2026-06-09T00:00:00Z"}}), now);
+  ASSERT_FALSE(low.has_value());
+  EXPECT_THAT(low.error().Text(), testing::HasSubstr("negative number of months (-9223372036854775808)"));
+  // Day 0 of a month matches no snapshot: read literally, it kept none of them.
+  auto r = FindRemovableSnapshots(
+      ProfileWith(Ranges({{.Type = 905, .Months = 12, .MonthOffset = 0}})), "V1",
+      List({{"a", "2026-07-01T00:00:00Z"}, {"b", "2026-06-30T00:00:00Z"}, {"newest", "2026-07-14T00:00:00Z"}}),
+      At("2026-07-15T12:00:00Z"));
+  ASSERT_FALSE(r.has_value());
+  EXPECT_THAT(r.error().Text(), testing::HasSubstr("is taken on day 0 of the month, which is not 1 to 31"));
+}
+
+// A time that does not read keeps its snapshot, said by name, and fails no pass: the
+// others are judged as if it were not there.
+TEST(RetentionRanges, SnapshotsWhoseTimeDoesNotReadAreKept) {
+  const Now now = At("2026-06-10T12:00:00Z");
+  const std::vector<Snap> real = {{"a", "2026-06-01T00:00:00Z"}, {"b", "2026-06-02T00:00:00Z"}, {"c", "2026-06-03T00:00:00Z"}};
+  std::vector<Snap> with = real;
+  with.push_back({"x", "yesterday"});
+  with.push_back({"y", "10000-01-01T00:00:00Z"});
+  for (const RetentionPolicy& policy : {Ranges({{.Type = 900, .Jobs = 1}}), Ranges({{.Type = 903, .Days = 30}}),
+                                        RetentionPolicy{801, {}}}) {
+    auto r = FindRemovableSnapshots(ProfileWith(policy), "V1", List(with), now);
+    ASSERT_TRUE(r.has_value()) << r.error().Text();
+    EXPECT_EQ(r->IDs, Removable(ProfileWith(policy), List(real), now));
+    EXPECT_THAT(r->Warnings, testing::UnorderedElementsAre(testing::HasSubstr("snapshot x has a time that does not read"),
+                                                           testing::HasSubstr("snapshot y has a time that does not read")));
+  }
+  EXPECT_EQ(Removable(ProfileWith(Ranges({{.Type = 900, .Jobs = 1}})), List(with), now),
+            (std::set<std::string>{"a", "b"}));
 }
 
 TEST(RetentionRanges, LocalReadsTheProcessZone) {
