@@ -56,12 +56,43 @@ class ComponentPattern {
     return p;
   }
 
-  bool Match(std::string_view name) const {
-    auto s = CodePoints(name);
-    return MatchFrom(0, s, 0);
+  bool Match(std::string_view name) const { return Match(CodePoints(name)); }
+
+  // The greedy match of the last "*" seen: on a mismatch only that "*" takes one more
+  // character, since every earlier "*" could take whatever it would take. At most
+  // (pattern length) steps per character of the name, whatever the pattern.
+  bool Match(const std::vector<char32_t>& s) const {
+    size_t pi = 0, si = 0;
+    size_t starPi = kNone, starSi = 0;
+    while (si < s.size()) {
+      if (pi < text_.size() && text_[pi] == U'*') {
+        while (pi < text_.size() && text_[pi] == U'*') ++pi;
+        starPi = pi, starSi = si;
+        continue;
+      }
+      size_t next = 0;
+      if (pi < text_.size() && OneMatches(pi, s[si], next)) {
+        pi = next, ++si;
+        continue;
+      }
+      if (starPi == kNone) return false;
+      pi = starPi, si = ++starSi;
+    }
+    while (pi < text_.size() && text_[pi] == U'*') ++pi;
+    return pi == text_.size();
   }
 
  private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  // Whether the element at pi (not "*") takes the character c; next is the element after.
+  bool OneMatches(size_t pi, char32_t c, size_t& next) const {
+    char32_t pc = text_[pi];
+    if (pc == U'[') return ClassMatch(pi, c, next);
+    next = pi + 1;
+    return pc == U'?' || pc == c;
+  }
+
   // The position just past the class that opens at i, or none when it is malformed.
   std::optional<size_t> ClassEnd(size_t i) const {
     size_t j = i + 1;
@@ -99,31 +130,6 @@ class ComponentPattern {
     }
     next = j + 1;
     return found != negate;
-  }
-
-  bool MatchFrom(size_t pi, const std::vector<char32_t>& s, size_t si) const {
-    while (pi < text_.size()) {
-      char32_t pc = text_[pi];
-      if (pc == U'*') {
-        while (pi < text_.size() && text_[pi] == U'*') ++pi;
-        if (pi == text_.size()) return true;
-        for (size_t k = si; k <= s.size(); ++k)
-          if (MatchFrom(pi, s, k)) return true;
-        return false;
-      }
-      if (si == s.size()) return false;
-      if (pc == U'?') {
-        ++pi, ++si;
-      } else if (pc == U'[') {
-        size_t next;
-        if (!ClassMatch(pi, s[si], next)) return false;
-        pi = next, ++si;
-      } else {
-        if (pc != s[si]) return false;
-        ++pi, ++si;
-      }
-    }
-    return si == s.size();
   }
 
   std::vector<char32_t> text_;
@@ -249,6 +255,8 @@ bool FilterSet::ShouldAllowFile(std::string_view path, const lib::fs::FileInfo* 
 Result<bool> GMatch(std::string_view pattern, std::string_view path) {
   if (pattern.empty()) return true;
   if (path.empty()) return lib::Fail(lib::errors::New("filter.Match: string is empty"));
+  if (pattern.size() > kMaxPatternBytes)
+    return lib::Fail(lib::errors::Errorf("pattern longer than %d bytes", kMaxPatternBytes));
   std::string p = lib::fs::Clean(normalise(pattern));
   return match(Split(p, '/'), Split(normalise(path), '/'));
 }
@@ -268,43 +276,41 @@ std::pair<bool, size_t> hasDoubleWildcard(const std::vector<std::string>& patter
 }
 
 Result<bool> match(const std::vector<std::string>& pattern, const std::vector<std::string>& path) {
-  auto [found, pos] = hasDoubleWildcard(pattern);
-  if (found) {
-    // Every other component is checked first, so that a malformed one is reported
-    // whatever the path.
-    for (const auto& c : pattern) {
-      if (c == "**") continue;
-      if (auto r = ComponentPattern::Compile(c); !r) return lib::Fail(lib::errors::Wrap(r.error(), "Match"));
-    }
-    long limit = static_cast<long>(path.size()) - static_cast<long>(pattern.size()) + 1;
-    for (long k = 0; k <= limit; ++k) {
-      std::vector<std::string> expanded(pattern.begin(), pattern.begin() + pos);
-      expanded.insert(expanded.end(), static_cast<size_t>(k), "*");
-      expanded.insert(expanded.end(), pattern.begin() + pos + 1, pattern.end());
-      auto r = match(expanded, path);
-      if (!r || *r) return r;
-    }
-    return false;
-  }
-  if (pattern.empty() && path.empty()) return true;
-  std::vector<ComponentPattern> compiled;
+  // Every component is compiled first, so that a malformed one is reported whatever the
+  // path; none stands for "**".
+  std::vector<std::optional<ComponentPattern>> compiled;
+  compiled.reserve(pattern.size());
   for (const auto& c : pattern) {
+    if (c == "**") {
+      compiled.emplace_back();
+      continue;
+    }
     auto r = ComponentPattern::Compile(c);
     if (!r) return lib::Fail(lib::errors::Wrap(r.error(), "Match"));
-    compiled.push_back(std::move(*r));
+    compiled.emplace_back(std::move(*r));
   }
-  if (compiled.size() > path.size()) return false;
-  for (size_t o = path.size() - compiled.size() + 1; o-- > 0;) {
-    bool all = true;
-    for (size_t i = compiled.size(); i-- > 0;) {
-      if (!compiled[i].Match(path[o + i])) {
-        all = false;
-        break;
-      }
+  std::vector<std::vector<char32_t>> names;
+  names.reserve(path.size());
+  for (const auto& c : path) names.push_back(CodePoints(c));
+  // The components may lie anywhere in the path, as though "**" stood at both ends; each
+  // "**" takes any run of components. The same greedy match as within a component, with
+  // "**" for "*": at most (pattern components) component tests per path component.
+  size_t pi = 0, si = 0, starPi = 0, starSi = 0;
+  while (si < names.size()) {
+    if (pi == compiled.size()) return true;
+    if (!compiled[pi]) {
+      while (pi < compiled.size() && !compiled[pi]) ++pi;
+      starPi = pi, starSi = si;
+      continue;
     }
-    if (all) return true;
+    if (compiled[pi]->Match(names[si])) {
+      ++pi, ++si;
+      continue;
+    }
+    pi = starPi, si = ++starSi;
   }
-  return false;
+  while (pi < compiled.size() && !compiled[pi]) ++pi;
+  return pi == compiled.size();
 }
 
 bool PathHasPrefix(std::string_view path, std::string_view prefix) {

@@ -56,7 +56,9 @@ class FilterSet {
 // separator).
 FilterSet NewFilterSet();
 
-// Wildcard matching over path components (see the .cpp for the grammar).
+// Wildcard matching over path components (see the .cpp for the grammar). A longer
+// pattern is an error: matching costs up to its length per character of the path.
+inline constexpr size_t kMaxPatternBytes = 4096;
 Result<bool> GMatch(std::string_view pattern, std::string_view path);
 Result<bool> GMatch_Any(const std::vector<std::string>& patterns, std::string_view path);
 Result<bool> match(const std::vector<std::string>& pattern, const std::vector<std::string>& path);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
+
+#include "tests/support/wildcard_definition.h"
 
 namespace engine1::filter {
 namespace {
@@ -165,6 +168,89 @@ TEST(GMatch, Grammar) {
   EXPECT_EQ(r.error().Text(), "filter.Match: string is empty");
   EXPECT_TRUE(*GMatch("", ""));
   EXPECT_EQ(hasDoubleWildcard({"a", "**", "b", "**"}), (std::pair<bool, size_t>{true, 1}));
+}
+
+TEST(GMatch, AgreesWithTheGrammarsDefinition) {
+  // Small alphabets make matches and near-misses both common.
+  std::mt19937 rng(107);
+  const char* elements[] = {"a", "b", "*", "?", "[ab]", "[^a]", "[a-b]", "\xc3\xa9", "**"};
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  size_t matched = 0, total = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string pattern;
+    size_t comps = 1 + pick(4);
+    for (size_t c = 0; c < comps; ++c) {
+      if (c) pattern += '/';
+      if (pick(5) == 0) {
+        pattern += "**";
+        continue;
+      }
+      size_t n = 1 + pick(5);
+      for (size_t k = 0; k < n; ++k) pattern += elements[pick(8)];
+    }
+    std::string path;
+    size_t pcomps = 1 + pick(5);
+    for (size_t c = 0; c < pcomps; ++c) {
+      if (c) path += '/';
+      size_t n = 1 + pick(6);
+      const char* chars[] = {"a", "b", "c", "\xc3\xa9", "\xff"};
+      for (size_t k = 0; k < n; ++k) path += chars[pick(5)];
+    }
+    auto got = GMatch(pattern, path);
+    ASSERT_TRUE(got) << pattern;
+    bool want = tests::support::wildcard::Matches(pattern, path);
+    EXPECT_EQ(*got, want) << pattern << " ~ " << path;
+    matched += want, ++total;
+  }
+  // Both answers were exercised often.
+  EXPECT_GT(matched, total / 10);
+  EXPECT_LT(matched, total - total / 10);
+}
+
+TEST(GMatch, RepeatedWildcardsStayCheap) {
+  // Each of these took exponential time in the name's or the path's length when every
+  // "*" and "**" was tried at every position in turn.
+  const std::string name(255, 'a');
+  struct Case {
+    std::string pattern;
+    std::string path;
+    bool want;
+  } cases[] = {
+      {"*a*a*a*a*a*a*a*a*a*a*a*ab", name, false},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a", name, true},
+      {std::string(1000, '*') + "b", name, false},
+      {std::string(1000, '*'), name, true},
+      {"?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*b", "x/" + name, false},
+  };
+  for (const auto& c : cases) {
+    auto r = GMatch(c.pattern, c.path);
+    ASSERT_TRUE(r) << c.pattern;
+    EXPECT_EQ(*r, c.want) << c.pattern;
+  }
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "a/";
+  deep += "a";
+  std::string doubles;
+  for (int i = 0; i < 40; ++i) doubles += "**/a/";
+  auto r = GMatch(doubles + "b", deep);
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(*r);
+  r = GMatch(doubles + "a", deep);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(*r);
+  // A later "**" may take more components than the first would leave it room for.
+  EXPECT_TRUE(*GMatch("a/**/b/**", "a/x/x/b"));
+}
+
+TEST(GMatch, OverlongPatternsAreRefusedWithTheirBound) {
+  FilterSet fs = NewFilterSet();
+  std::string longest(kMaxPatternBytes, '*');
+  EXPECT_FALSE(fs.AddGMatchExclusions({longest}));
+  std::string over = longest + "*";
+  Error err = fs.AddGMatchExclusions({over});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Text(), "Invalid exclusion pattern '" + over + "' (pattern longer than 4096 bytes)");
+  EXPECT_EQ(ExclusionPatternProblem(over), "pattern longer than 4096 bytes");
 }
 
 TEST(PathHasPrefix, Components) {

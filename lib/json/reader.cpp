@@ -131,8 +131,10 @@ void Reader::EnsureToken() {
     bool whole = false;
     if (i < n) {
       char c = data_[i];
+      const bool resumed = scanTok_ == base_ + i;
+      size_t j = resumed ? scanAt_ - base_ : i + (c == '"');
       if (c == '"') {
-        for (size_t j = i + 1; j < n; j++) {
+        for (; j < n; j++) {
           if (data_[j] == '\\') {
             j++;
           } else if (data_[j] == '"') {
@@ -143,13 +145,13 @@ void Reader::EnsureToken() {
       } else if (c == '{' || c == '}' || c == '[' || c == ']') {
         whole = true;
       } else {
-        size_t j = i;
         while (j < n && data_[j] != ' ' && data_[j] != '\t' && data_[j] != '\n' && data_[j] != '\r' &&
                data_[j] != ',' && data_[j] != ']' && data_[j] != '}' && data_[j] != ':' && data_[j] != '"') {
           j++;
         }
         whole = j < n;
       }
+      if (!whole) scanTok_ = base_ + i, scanAt_ = base_ + j;
     }
     if (whole || !More()) return;
   }

@@ -164,6 +164,10 @@ class Reader {
   size_t base_ = 0;     // document offset of the window's first byte
   bool srcEnd_ = false;
   size_t pin_ = std::string_view::npos;  // a skipped value's start, kept in the window
+  // Where the scan of a token not yet whole in the window stopped, as document offsets
+  // of the token's start and of the next byte to look at: a long token is scanned once,
+  // not again from its start after every piece.
+  size_t scanTok_ = std::string_view::npos, scanAt_ = 0;
   std::string_view data_;
   ReaderOptions opts_;
   size_t pos_ = 0;

@@ -213,6 +213,36 @@ TEST(ReaderTest, FromASourceInPieces) {
   EXPECT_EQ(broken.Err().Text(), "disk gone");
 }
 
+// A token far longer than a piece (a 32 MiB name, a number of 8 MiB digits) read in
+// pieces of 1 KiB: each byte is looked at a bounded number of times, where a reader
+// that looked for the token's end from its start after every piece read the string
+// 32,768 times over, in minutes.
+TEST(ReaderTest, LongTokensReadInOnePass) {
+  std::string name(32 << 20, 'x');
+  size_t escapes = 0;
+  for (size_t i = 1023; i + 1 < name.size(); i += 4099) name[i] = '\\', name[i + 1] = 'n', escapes++;
+  const std::string digits(8 << 20, '7');
+  const std::string doc = "[\"" + name + "\", " + digits + "]";
+  size_t at = 0, pieces = 0;
+  Reader r(
+      [&](std::span<char> buf) -> Result<size_t> {
+        pieces++;
+        size_t n = std::min(buf.size(), doc.size() - at);
+        std::copy_n(doc.data() + at, n, buf.data());
+        at += n;
+        return n;
+      },
+      1024);
+  r.Delim('[');
+  const std::string got = r.String();
+  EXPECT_EQ(got.size(), name.size() - escapes);
+  EXPECT_EQ(r.Number(), digits);
+  r.Delim(']');
+  r.Consumed();
+  EXPECT_TRUE(r.Ok()) << r.Err().Text();
+  EXPECT_GE(pieces, doc.size() / 1024);
+}
+
 // A document nested as deep as outside senders like: every way of reading it ends with
 // one clear error, however deep it goes, and what is as deep as the bound reads whole.
 struct Deep {
