@@ -734,7 +734,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DroppedUploadOverS3, ::testing::ValuesIn(kDroppe
 // every file has been read: the piece is saved again, and the snapshot is written only
 // once every index piece of the backup is stored. Each pack's entries are a piece of
 // their own; the packs after the first wait for the first index upload, so that it is
-// made while the files are still being read.
+// made while the files are still being read: one file at a time fills more packs than
+// the savers and their queue take in, and the reading waits on a pack's save.
 struct SlowIndex {
   const char* name;
   bool failsFirst;  // the first attempt is answered 500, and the next one is held
@@ -746,6 +747,7 @@ struct IndexUploadOverS3 : S3RuleVault, ::testing::WithParamInterface<SlowIndex>
 TEST_P(IndexUploadOverS3, TheSnapshotWaitsForEveryIndexPiece) {
   for (int i = 0; i < 16; i++) WriteFile(src + "/many/f" + std::to_string(i) + ".bin", RandomBytes(4 << 20, 300 + i));
   env["QUARN_TEST_INDEX_PIECE"] = "1";
+  env["QUARN_REDUCE_DISK_CONCURRENCY"] = "1";
   std::mutex mu;
   std::condition_variable cv;
   std::string firstIndex;          // the endpoint of the first index upload
@@ -786,6 +788,7 @@ TEST_P(IndexUploadOverS3, TheSnapshotWaitsForEveryIndexPiece) {
   ASSERT_NO_FATAL_FAILURE(Backup());
   proxy_->SetStandIn(nullptr);
   env.erase("QUARN_TEST_INDEX_PIECE");
+  env.erase("QUARN_REDUCE_DISK_CONCURRENCY");
   {
     std::lock_guard l(mu);
     EXPECT_FALSE(firstIndex.empty());
