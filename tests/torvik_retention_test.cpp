@@ -586,18 +586,19 @@ class RunBackupRoad : public RetentionVaultTest {
   // The account's profile: item I1 backing up src to V1 by rule R1, V1 with that
   // default policy, initialised, verified and last measured 15 days ago (so that the
   // pass after a backup never defers).
-  void Profile(const std::string& retention) {
+  // moreProps: further engine properties of the item (",\"KEY\":\"VALUE\"").
+  void Profile(const std::string& retention, const std::string& moreProps = "") {
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const std::string json = lib::fmt::Sprintf(
         R"({"Username":"%s","Sources":{"I1":{"Description":"Files","Engine":"engine1/file",)"
-        R"("EngineProps":{"INCLUDE-1":"%s"}}},)"
+        R"("EngineProps":{"INCLUDE-1":"%s"%s}}},)"
         R"("Destinations":{"V1":{"Description":"One","DestinationType":1002,"LocalcopyPath":"%s",)"
         R"("EncryptionKeyEncryptionMethod":2000,"EncryptedEncryptionKey":"%s","DefaultRetention":%s,)"
         R"("RepoInitTimestamp":%d,"Statistics":{"LastSuccessfulDeepVerify_GUID":"verified",)"
         R"("LastSuccessfulDeepVerify_EndTime":%d,"ClientProvidedContent":{"MeasureCompleted":%d}}}},)"
         R"("BackupRules":{"R1":{"Description":"Rule","Source":"I1","Destination":"V1"}}})",
-        kUser, src_, vault, sealed_, retention, now - 30 * kDay, now - 15 * kDay, now - 15 * kDay);
+        kUser, src_, moreProps, vault, sealed_, retention, now - 30 * kDay, now - 15 * kDay, now - 15 * kDay);
     srv_.SetProfile(kUser, json);
   }
 
@@ -894,6 +895,38 @@ TEST_F(RunBackupRoad, SnapshotFilesThatDoNotDecodeArePassedOverAndDeletable) {
           << job.log;
     EXPECT_NE(job.log.find("Removing unreadable job (" + id.substr(0, 8) + ")..."), std::string::npos) << job.log;
   }
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+// A backup job that ends with a warning (a folder of its item is gone) still wrote its
+// snapshot: the clean-ups of the next hour know of it as of one that ended well. The
+// user deletes the older backup whose data it shares while the listing shows nothing
+// the job wrote, and the snapshot keeps all it uses.
+TEST_F(RunBackupRoad, ASnapshotOfAJobThatEndedWithAWarningKeepsItsDataThroughTheHour) {
+  tests::support::WriteFile(src_ + "/x.bin", tests::support::RandomBytes(20000, 66));
+  const std::string first = BackupJob(false);
+  AgeFiles();
+
+  tests::support::WriteFile(src_ + "/y.bin", tests::support::RandomBytes(20000, 67));
+  ASSERT_NO_FATAL_FAILURE(Profile(R"({"Mode":801})", R"(,"INCLUDE-2":")" + base + R"(/gone")"));
+  TorvikRun r = Job({"-Action=run-backup", "-BackupRule=R1"}, true);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  Record job = LastJob();
+  EXPECT_EQ(job.status, "7001") << job.log;
+  const std::string warned = job.snapshot;
+  ASSERT_EQ(warned.size(), 64u) << job.log;
+  expected_[warned] = Tree();
+
+  r = Job({"-Action=delete-snapshot", "-Destination=V1", "-Snapshot=" + first}, true);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  job = LastJob();
+  EXPECT_EQ(job.status, "5000") << job.log;
+  EXPECT_NE(job.log.find("Snapshot " + warned.substr(0, 8) + " is not listed yet: it was read by its name."),
+            std::string::npos)
+      << job.log;
+  expected_.erase(first);
+  EXPECT_EQ(Snapshots(), std::set<std::string>{warned});
+
   ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
 }
 

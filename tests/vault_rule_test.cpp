@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -33,6 +34,7 @@
 #include "tests/support/answer_proxy.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/engine_vault.h"
+#include "tests/support/eventually.h"
 #include "tests/support/history_vault.h"
 #include "tests/support/s3rver.h"
 #include "tests/support/file_size_limit.h"
@@ -383,6 +385,48 @@ TEST_F(RuleVault, PacksOfABackupNotYetListedStay) {
   ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
 }
 
+// A data pack is lost and no deep verification has run: the next backup, which finds
+// the pack gone from the storage's listing, stores again the data of its files that
+// the pack held rather than naming the lost copies, and its snapshot restores whole
+// at once (the older ones too, their chunks stored again). The road goes on from there.
+TEST_F(RuleVault, TheFirstBackupAfterAPackIsLostStoresItsDataAgain) {
+  const std::string lost = Largest("data");
+  fs::remove(lost);
+  WriteFile(src + "/f.txt", "after the loss\n");
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  EXPECT_FALSE(fs::exists(lost));
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  AgePacks();
+  TorvikRun r = Cleanup({});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  ASSERT_NO_FATAL_FAILURE(ExpectRestoresAndASilentDeepVerify());
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  ASSERT_NO_FATAL_FAILURE(ExpectDeletingTheNewestLeavesItSound());
+}
+
+// A pack index whose bytes changed is named by a deep verification and made again from
+// its snapshot's trees: the vault's files are sound at once (no cleanup first), the next
+// verification is silent, and the road goes on.
+TEST_F(RuleVault, ADeepVerifyNamesADamagedPackIndexAndMakesItAgain) {
+  const std::set<std::string> before = FileNames(vault + "/packindex");
+  ASSERT_EQ(before.size(), snapshots.size());
+  const std::string victim = *before.begin();
+  FlipBit(vault + "/packindex/" + victim, fs::file_size(vault + "/packindex/" + victim) / 2);
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Pack index <packindex/" + victim.substr(0, 8) + "> is damaged"), std::string::npos) << r.err;
+  const std::set<std::string> after = FileNames(vault + "/packindex");
+  EXPECT_FALSE(after.contains(victim));
+  EXPECT_EQ(after.size(), snapshots.size());
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+  ASSERT_NO_FATAL_FAILURE(ExpectRestoresAndASilentDeepVerify());
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  ASSERT_NO_FATAL_FAILURE(ExpectDeletingTheNewestLeavesItSound());
+}
+
 // Removing a file from a snapshot saves the snapshot anew, sharing the old one's data,
 // deletes the old one and prunes, all in a moment: a store's listing shows neither the
 // new snapshot nor its index yet, nor those of a backup of a moment before, and the old
@@ -689,6 +733,86 @@ TEST_P(DroppedUploadOverS3, EndsTheBackupWithAnErrorNamingWhatIsMissing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DroppedUploadOverS3, ::testing::ValuesIn(kDropped),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first upload of an index piece during a backup fails, or is still under way when
+// every file has been read: the piece is saved again, and the snapshot is written only
+// once every index piece of the backup is stored. Each pack's entries are a piece of
+// their own; the packs after the first wait for the first index upload, so that it is
+// made while the files are still being read: one file at a time fills more packs than
+// the savers and their queue take in, and the reading waits on a pack's save.
+struct SlowIndex {
+  const char* name;
+  bool failsFirst;  // the first attempt is answered 500, and the next one is held
+  friend void PrintTo(const SlowIndex& c, std::ostream* os) { *os << c.name; }
+};
+
+struct IndexUploadOverS3 : S3RuleVault, ::testing::WithParamInterface<SlowIndex> {};
+
+TEST_P(IndexUploadOverS3, TheSnapshotWaitsForEveryIndexPiece) {
+  for (int i = 0; i < 16; i++) WriteFile(src + "/many/f" + std::to_string(i) + ".bin", RandomBytes(4 << 20, 300 + i));
+  env["QUARN_TEST_INDEX_PIECE"] = "1";
+  env["QUARN_REDUCE_DISK_CONCURRENCY"] = "1";
+  std::mutex mu;
+  std::condition_variable cv;
+  std::string firstIndex;          // the endpoint of the first index upload
+  bool packsGo = false;            // the packs after the first may be stored
+  bool indexGoes = false;          // the held index upload is answered
+  bool onePack = false;
+  int held = 0;
+  proxy_->SetStandIn([&](const HttpRequest& r) -> std::optional<HttpReply> {
+    std::unique_lock l(mu);
+    if (UploadInto(r, "data/")) {
+      if (!onePack) {
+        onePack = true;
+        return std::nullopt;
+      }
+      cv.wait_for(l, tests::support::kWaitLimit, [&] { return packsGo; });
+      return std::nullopt;
+    }
+    const bool index = UploadInto(r, "index/").has_value();
+    if (index && firstIndex.empty()) {
+      firstIndex = r.Endpoint;
+      packsGo = true;
+      cv.notify_all();
+      if (GetParam().failsFirst) return HttpReply{500, "", {}};
+    }
+    if (index && r.Endpoint == firstIndex) {
+      // Still under way when the backup goes on to its end: answered only once another
+      // index piece or the snapshot is sent (the engine has given up on it by then).
+      held++;
+      cv.wait_for(l, tests::support::kWaitLimit, [&] { return indexGoes; });
+      return HttpReply{500, "", {}};
+    }
+    if (index || UploadInto(r, "snapshots/")) {
+      indexGoes = true;
+      cv.notify_all();
+    }
+    return std::nullopt;
+  });
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  proxy_->SetStandIn(nullptr);
+  env.erase("QUARN_TEST_INDEX_PIECE");
+  env.erase("QUARN_REDUCE_DISK_CONCURRENCY");
+  {
+    std::lock_guard l(mu);
+    EXPECT_FALSE(firstIndex.empty());
+    // The next attempt after a 500 may come only once the engine has given up on it.
+    if (GetParam().failsFirst) {
+      EXPECT_LE(held, 1);
+    } else {
+      EXPECT_EQ(held, 1);
+    }
+  }
+  // The snapshot restores whole, and the index files list every pack the backup stored.
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IndexUploadOverS3,
+                         ::testing::Values(SlowIndex{"still_under_way", false},
+                                           SlowIndex{"answered_500_then_still_under_way", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A store's listing may leave out what was stored a moment ago (an eventually

@@ -10,6 +10,17 @@ std::string ErrBlobNotFoundInAnyIndex::Text() const {
   return lib::fmt::Sprintf("<%s/%s> not present in any index", Type == TreeBlob ? "tree" : "chunk", ID.Str());
 }
 
+Result<bool> Saved(indexcommon::Index& idx) {
+  auto final = idx.Final();
+  if (!final) return lib::Fail(final.error());
+  if (!*final) return false;
+  // A store is final from the moment its document is written out, before the upload
+  // that may fail or be abandoned; only the file's ID says that it was stored.
+  auto id = idx.ID();
+  if (!id) return lib::Fail(id.error());
+  return !id->IsNull();
+}
+
 void MasterIndex::Insert(IndexPtr idx) {
   std::unique_lock l(idxMutex_);
   idx_.push_back(std::move(idx));
@@ -113,9 +124,9 @@ Result<std::vector<IndexPtr>> MasterIndex::NotFinalIndexes() {
   std::unique_lock l(idxMutex_);
   std::vector<IndexPtr> out;
   for (const IndexPtr& idx : idx_) {
-    auto final = idx->Final();
-    if (!final) return lib::Fail(final.error());
-    if (!*final) out.push_back(idx);
+    auto saved = Saved(*idx);
+    if (!saved) return lib::Fail(saved.error());
+    if (!*saved) out.push_back(idx);
   }
   return out;
 }
@@ -126,7 +137,13 @@ Result<std::vector<IndexPtr>> MasterIndex::FullIndexes() {
   for (const IndexPtr& idx : idx_) {
     auto final = idx->Final();
     if (!final) return lib::Fail(final.error());
-    if (*final) continue;
+    if (*final) {
+      // A store whose save failed or was abandoned is due again at once.
+      auto saved = Saved(*idx);
+      if (!saved) return lib::Fail(saved.error());
+      if (!*saved) out.push_back(idx);
+      continue;
+    }
     auto n = idx->Length();
     if (!n) return lib::Fail(n.error());
     if (*n >= pieceEntries_) {
@@ -160,9 +177,10 @@ Result<IndexPtr> MasterIndex::RebuildIndexOfEntries(const Context& ctx, const Is
       return out->Store(pb);
     });
     if (err) return fail(err);
-    auto final = idx->Final();
-    if (!final) return fail(final.error());
-    if (!*final) continue;
+    // Only a stored file can be superseded.
+    auto saved = Saved(*idx);
+    if (!saved) return fail(saved.error());
+    if (!*saved) continue;
     auto id = idx->ID();
     if (!id) return fail(id.error());
     if (Error e = out->AddToSupersedes({*id})) return fail(e);

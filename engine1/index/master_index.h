@@ -39,6 +39,9 @@ using IsEntryAllowedFunc = std::function<bool(const PackedBlob& entry)>;
 // never split, so a piece holds at most this many plus one pack's.
 inline constexpr size_t kStorePieceEntries = 50'000;
 
+// Whether the store is held by a file of the vault: final and given its file's ID.
+Result<bool> Saved(indexcommon::Index& idx);
+
 class MasterIndex {
  public:
   explicit MasterIndex(std::shared_ptr<IndexFactory> factory) : ist_(std::move(factory)) {}
@@ -62,9 +65,11 @@ class MasterIndex {
   Result<std::vector<PackedBlob>> ListPack(const engine1::ID& pack);
   // The callback must not call the master index (its lock is held).
   Error Each(const Context& ctx, const EachFunc& fn);
-  // The same store objects as the master index holds.
+  // The stores not yet stored in a file of their own (open ones, and final ones whose
+  // save failed or was abandoned): the same store objects as the master index holds.
   Result<std::vector<IndexPtr>> NotFinalIndexes();
-  // The open stores that are full by their own rule or have reached the piece bound.
+  // The open stores that are full by their own rule or have reached the piece bound,
+  // and the final ones not yet stored.
   Result<std::vector<IndexPtr>> FullIndexes();
   Result<IndexPtr> RebuildIndex(const Context& ctx, const IsPackAllowedFunc& allowed);
   // RebuildIndex judging each entry rather than its pack.

@@ -121,10 +121,11 @@ Result<engine1::ID> Repository::saveOneIndex(const Context& ctx, index::indexcom
 
 Error Repository::saveIndex(const Context& ctx, const std::vector<index::IndexPtr>& stores) {
   for (const index::IndexPtr& s : stores) {
-    auto final = s->Final();
-    if (!final) return final.error();
-    // Saved meanwhile by another call.
-    if (*final) continue;
+    // Saved meanwhile by another call. A final store without its file's ID was not:
+    // its upload failed or was abandoned, and it is saved again.
+    auto saved = index::Saved(*s);
+    if (!saved) return saved.error();
+    if (*saved) continue;
     auto id = saveOneIndex(ctx, *s);
     if (!id) return id.error();
     // A store of the master index knows the file that holds it: an index written later

@@ -267,7 +267,7 @@ Result<engine1::ID> Repository::SaveBlob_UnknownID(const Context& ctx, BlobType 
 
 Error Repository::SaveBlob_KnownID(const Context& ctx, BlobType t, std::span<const uint8_t> plaintext, bool compress,
                                    const engine1::ID& id) {
-  if (auto found = idx_->LookupAny(id, t)) {
+  if (auto found = IndexLookupTrusted(id, t)) {
     DependOnExistingPack(found->PackID);
     return {};
   }
@@ -321,7 +321,7 @@ Result<engine1::ID> Repository::SaveBlob_UnknownID_Streaming_ShouldCompress(cons
   if (!k) return lib::Fail(k.error());
   auto hf = HashAndCompress(r);
   if (!hf) return lib::Fail(hf.error());
-  if (auto found = idx_->LookupAny(hf->id, t)) {
+  if (auto found = IndexLookupTrusted(hf->id, t)) {
     DependOnExistingPack(found->PackID);
     return hf->id;
   }
@@ -363,6 +363,64 @@ Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Con
   if (Error err = LostBlobs()) return err;
   if (queuePackSave(ctx, *p)) return {};
   return saveFullPack(ctx, **p);
+}
+
+Result<PackedBlob> Repository::IndexLookupTrusted(const engine1::ID& id, BlobType t) {
+  auto any = idx_->LookupAny(id, t);
+  if (!any || !anyDoubted_.load()) return any;
+  lib::sync::ReaderLock l(doubtedMu_);
+  if (!doubted_.contains(any->PackID)) return any;
+  auto all = idx_->LookupAll(id, t);
+  if (!all) return lib::Fail(all.error());
+  for (const PackedBlob& pb : *all) {
+    if (!doubted_.contains(pb.PackID)) return pb;
+  }
+  return lib::Fail(lib::errors::Make<index::ErrBlobNotFoundInAnyIndex>(id, t));
+}
+
+Result<std::set<engine1::ID>> Repository::DoubtPacksNotListed(const Context& ctx) {
+  std::set<engine1::ID> indexed;
+  if (Error err = idx_->Each(ctx, [&](const Context&, const PackedBlob& pb) -> Error {
+        indexed.insert(pb.PackID);
+        return {};
+      })) {
+    return lib::Fail(err);
+  }
+  if (Error err = List(ctx, DataFile, [&](const engine1::ID& pack) -> Error {
+        indexed.erase(pack);
+        return {};
+      })) {
+    return lib::Fail(err);
+  }
+  if (!indexed.empty()) {
+    lib::sync::WriterLock l(doubtedMu_);
+    doubted_.insert(indexed.begin(), indexed.end());
+    anyDoubted_.store(true);
+  }
+  return indexed;
+}
+
+Result<std::map<engine1::ID, size_t>> Repository::TakeLostPacksOutOfIndex(const Context& ctx,
+                                                                          const std::set<engine1::ID>& packs) {
+  std::map<engine1::ID, size_t> lost;
+  for (const engine1::ID& pack : packs) {
+    auto there = be_->Test(ctx, Handle{DataFile, pack.String()});
+    if (!there) return lib::Fail(there.error());
+    if (!*there) lost[pack] = 0;
+  }
+  if (lost.empty()) return lost;
+  std::vector<PackedBlob> copies;
+  if (Error err = idx_->Each(ctx, [&](const Context&, const PackedBlob& pb) -> Error {
+        if (auto it = lost.find(pb.PackID); it != lost.end()) {
+          copies.push_back(pb);
+          it->second++;
+        }
+        return {};
+      })) {
+    return lib::Fail(err);
+  }
+  if (auto taken = TakeOutOfIndex(ctx, copies); !taken) return lib::Fail(taken.error());
+  return lost;
 }
 
 Error Repository::LostBlobs() {

@@ -9,11 +9,13 @@
 // once. SearchKey and Init are called once, before concurrent use begins.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <thread>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -259,6 +261,19 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   std::vector<PackedBlob> DamagedMet();
 
   Result<PackedBlob> IndexLookupAny(const engine1::ID& id, BlobType t) { return idx_->LookupAny(id, t); }
+  // A copy that a new snapshot may name in place of storing the blob again: one in a
+  // pack that is not doubted (not found); a blob without one is not found.
+  Result<PackedBlob> IndexLookupTrusted(const engine1::ID& id, BlobType t);
+  // Doubts every pack the index places a blob in that the storage's listing of packs
+  // lacks: a snapshot of this process names no copy in such a pack, and stores the
+  // blob again instead. The index files are left as they are (a listing that lags is no
+  // word that a pack is gone). The packs doubted.
+  Result<std::set<engine1::ID>> DoubtPacksNotListed(const Context& ctx);
+  // Of those packs, the ones the storage also says by name that it does not hold are
+  // lost: their copies are taken out of the index (a superseding index file, as a
+  // restore does with the copies it finds gone). The packs lost, with their copies.
+  Result<std::map<engine1::ID, size_t>> TakeLostPacksOutOfIndex(const Context& ctx,
+                                                                const std::set<engine1::ID>& packs);
   Result<std::vector<PackedBlob>> IndexLookupAll(const engine1::ID& id, BlobType t) {
     return idx_->LookupAll(id, t);
   }
@@ -418,6 +433,9 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   lib::sync::Mutex saveIndexMu_;
   lib::sync::Mutex damagedMu_;
   std::vector<PackedBlob> damagedMet_ GUARDED_BY(damagedMu_);
+  lib::sync::SharedMutex doubtedMu_;
+  std::set<engine1::ID> doubted_ GUARDED_BY(doubtedMu_);
+  std::atomic<bool> anyDoubted_{false};
   lib::sync::Mutex lostMu_;
   Error lost_ GUARDED_BY(lostMu_);
   // Taken after existingPacksThisJobMut_ where both are held (WithPacksThisJob).

@@ -21,6 +21,7 @@
 #include "engine1/backend/heldwrites.h"
 #include "libquarn/storage/common/common.h"
 #include "libquarn/storage/local/local.h"
+#include "tests/support/eventually.h"
 #include "tests/support/memory_backend.h"
 #include "tests/support/thread_state.h"
 
@@ -53,6 +54,14 @@ std::shared_ptr<MemoryBackend> CopyOf(MemoryBackend& be) {
   auto out = std::make_shared<MemoryBackend>();
   for (const std::string& p : be.Paths()) out->Put(p, *be.Get(p));
   return out;
+}
+
+// The vault of the storage opened by a second process, its index loaded; null when
+// that fails.
+std::unique_ptr<Repository> Reopened(std::shared_ptr<MemoryBackend> be) {
+  auto r = std::make_unique<Repository>(std::move(be), MemFactory());
+  if (r->SearchKey(Bg(), "secret") || r->LoadIndex(Bg())) return nullptr;
+  return r;
 }
 
 std::vector<std::string> DataPaths(MemoryBackend& be) {
@@ -1080,6 +1089,96 @@ TEST_F(RepositoryTest, IndexFilesSavedInStepsAndLoadedBack) {
   Error err = broken.LoadIndex(Bg());
   EXPECT_EQ(err.Text(), "Load(<index/" + files[0].Str() + ">): Invalid data returned for " + files[0].Str() +
                             " (hash mismatch)");
+}
+
+// A store whose upload fails, or is abandoned while under way (the periodic save
+// cancelled as a backup ends), is not taken for saved: the next save writes it again,
+// and a second process finds every blob the job stored.
+TEST_F(RepositoryTest, AStoreWhoseUploadFailedOrWasAbandonedIsSavedAgain) {
+  for (bool abandoned : {false, true}) {
+    SCOPED_TRACE(abandoned ? "abandoned" : "failed");
+    be_ = std::make_shared<MemoryBackend>();
+    repo_ = std::make_unique<Repository>(be_, MemFactory());
+    InitRepo();
+    repo_->MasterIndex().SetPieceEntries(1);
+    ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("first"), true));
+    ASSERT_FALSE(repo_->Flush(Bg()));
+    ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("second"), true));
+    ASSERT_FALSE(repo_->Flush(Bg()));
+    if (abandoned) {
+      // The upload waits until its context ends.
+      be_->AddFault(Fault{.op = Op::Save, .type = IndexFile, .nth = 1, .delay = std::chrono::hours(1)});
+      auto [ctx, cancel] = lib::context::WithCancel(Bg());
+      std::thread stop([&, cancel = cancel] {
+        EXPECT_TRUE(tests::support::Eventually([&] { return be_->Calls(Op::Save, IndexFile) > 0; }));
+        cancel();
+      });
+      EXPECT_TRUE(repo_->SaveFullIndex(ctx));
+      stop.join();
+    } else {
+      be_->AddFault(Fault{.op = Op::Save, .type = IndexFile, .nth = 1, .err = lib::errors::New("HTTP 500")});
+      EXPECT_TRUE(repo_->SaveFullIndex(Bg()));
+    }
+    ASSERT_FALSE(repo_->SaveIndex(Bg()));
+    auto open = repo_->MasterIndex().NotFinalIndexes();
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->empty());
+    ASSERT_FALSE(repo_->CheckStoredThisJob(Bg()));
+
+    auto again = Reopened(CopyOf(*be_));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->IndexLookupAny(Hash("first"), DataBlob));
+    EXPECT_TRUE(again->IndexLookupAny(Hash("second"), DataBlob));
+  }
+}
+
+// The check after a job asks the storage for each file's size, not only whether it is
+// there: a pack or an index file stored shorter than it was sent is named with both
+// sizes, and the cut pack's blobs are taken out of the index files, so that the next
+// backup stores them again.
+TEST_F(RepositoryTest, TheStoredCheckComparesEachFilesSize) {
+  InitRepo();
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("cut short"), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  std::string pack, index;
+  for (const std::string& p : be_->Paths()) {
+    if (p.starts_with("data/")) pack = p;
+    if (p.starts_with("index/")) index = p;
+  }
+  ASSERT_FALSE(pack.empty());
+  ASSERT_FALSE(index.empty());
+  const auto whole = *be_->Get(pack);
+  auto cut = whole;
+  cut.pop_back();
+  be_->Put(pack, cut);
+  Error err = repo_->CheckStoredThisJob(Bg());
+  ASSERT_TRUE(err);
+  const std::string name = pack.substr(pack.rfind('/') + 1, 8);
+  EXPECT_THAT(err.Text(), HasSubstr("<data/" + name + "> has " + std::to_string(cut.size()) + " bytes, not " +
+                                        std::to_string(whole.size())));
+  auto copy = CopyOf(*be_);
+  auto again = Reopened(copy);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->IndexLookupAny(Hash("cut short"), DataBlob)) << "a backup would name the cut copy";
+
+  // An index file cut short is named alike.
+  ASSERT_TRUE(repo_->SaveBlob_UnknownID(Bg(), DataBlob, Data("another"), true));
+  ASSERT_FALSE(repo_->Flush(Bg()));
+  ASSERT_FALSE(repo_->SaveIndex(Bg()));
+  std::string newest;
+  for (const std::string& p : be_->Paths()) {
+    if (p.starts_with("index/") && !copy->Has(p)) newest = p;
+  }
+  ASSERT_FALSE(newest.empty());
+  auto bytes = *be_->Get(newest);
+  const size_t sent = bytes.size();
+  bytes.resize(sent / 2);
+  be_->Put(newest, bytes);
+  err = repo_->CheckStoredThisJob(Bg());
+  ASSERT_TRUE(err);
+  EXPECT_THAT(err.Text(), HasSubstr("<index/" + newest.substr(newest.rfind('/') + 1, 8) + "> has " +
+                                        std::to_string(sent / 2) + " bytes, not " + std::to_string(sent)));
 }
 
 // The index goes out in pieces of the piece bound (a pack's entries kept together), and

@@ -144,6 +144,43 @@ TEST(RestoreFile, ZeroBlocksBecomeHoles) {
   EXPECT_EQ((*st)->Size(), 3 * 4096);
 }
 
+// A block is a hole only when every one of its bytes is zero: one whose only non-zero
+// byte is its last (or its first) is written, in order and at offsets alike.
+TEST(RestoreFile, ABlockWithOneByteAtAnEdgeIsNoHole) {
+  tests::support::TempDir dir;
+  constexpr size_t kB = 4096;
+  std::vector<uint8_t> content(6 * kB, 0);
+  content[kB - 1] = 0x01;      // the first block's last byte
+  content[3 * kB - 1] = 0x80;  // the third's last
+  content[4 * kB] = 0x02;      // the fifth's first
+  content[6 * kB - 1] = 0x40;  // the last byte of the file
+  std::string serial = dir / "serial", atOffsets = dir / "at";
+  {
+    auto f = RestoreFile::Create(serial, 0600);
+    ASSERT_TRUE(f);
+    ASSERT_FALSE(io::WriteAll(**f, content));
+    ASSERT_FALSE((*f)->Commit());
+  }
+  {
+    auto f = RestoreFile::Create(atOffsets, 0600);
+    ASSERT_TRUE(f);
+    for (size_t b = 6; b-- > 0;) {
+      ASSERT_FALSE((*f)->WriteAt(std::span(content).subspan(b * kB, kB), static_cast<int64_t>(b * kB)));
+    }
+    ASSERT_FALSE((*f)->Commit());
+  }
+  for (const std::string& path : {serial, atOffsets}) {
+    SCOPED_TRACE(path);
+    auto got = ReadFileText(path);
+    ASSERT_EQ(got.size(), content.size());
+    EXPECT_TRUE(got == std::string(content.begin(), content.end()));
+    EXPECT_EQ(static_cast<uint8_t>(got[kB - 1]), 0x01);
+    EXPECT_EQ(static_cast<uint8_t>(got[3 * kB - 1]), 0x80);
+  }
+  // The two blocks of zeros alone are holes.
+  EXPECT_EQ(DataRuns(serial), DataRuns(atOffsets));
+}
+
 // Pieces of a file written at their offsets, out of order and from several tasks at
 // once, give the file that one writer in order gives: the same bytes and length, and
 // the same blocks left as holes, whether a piece's edge falls inside a block of zeros,

@@ -207,6 +207,17 @@ std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1
       }
     }
   }
+  // Pack indexes: each must open (a damaged one would tell a cleanup nothing true of
+  // what its snapshot needs).
+  for (const fs::path& p : Files(vault + "/packindex")) {
+    const std::string name = p.filename().string();
+    Bytes b = ReadAll(p);
+    auto plain = Sha256Hex(b) == name ? Open(key, b) : std::nullopt;
+    if (!plain || plain->find("\"t\":\"") == std::string::npos) {
+      problems.push_back("pack index " + name.substr(0, 8) + ": does not open");
+    }
+  }
+
   std::map<std::string, std::map<std::string, std::set<Place>>> indexed;  // pack → blob → places
   static const std::regex packRe("\\{\"id\":\"([0-9a-f]{64})\",\"blobs\":\\[([^\\]]*)\\]\\}");
   static const std::regex blobRe(

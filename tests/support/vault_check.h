@@ -3,7 +3,7 @@
 // Every pack's name must be the SHA-256 of its bytes, its header must open, every blob
 // its header lists must be in a live index file at that offset and length, and every
 // blob a live index file lists must be in a pack on storage, open and hash to its ID.
-// Index files that another live one supersedes are not live.
+// Index files that another live one supersedes are not live. Every pack index must open.
 #pragma once
 
 #include <cstdint>

@@ -303,6 +303,29 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
     if (damagedIndex) ErrOut(lib::fmt::Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), why.Text()) + "\n");
   });
   if (!entered) return lib::errors::Wrap(entered.error(), "Loading indexes");
+  // A pack the index names and the storage does not list may be lost: the data of this
+  // backup's files that it held is stored again, not named where it may not be.
+  auto doubted = r.DoubtPacksNotListed(ctx);
+  if (!doubted) return lib::errors::Wrap(doubted.error(), "Listing packs");
+  if (!doubted->empty()) {
+    // One the storage does not hold by its name either is lost: what the index places
+    // there goes out of it, so that no later job takes it as stored.
+    auto lost = r.TakeLostPacksOutOfIndex(ctx, *doubted);
+    if (!lost) return lib::errors::Wrap(lost.error(), "Listing packs");
+    for (const engine1::ID& pack : *doubted) {
+      if (auto it = lost->find(pack); it != lost->end()) {
+        ErrOut(lib::fmt::Sprintf("Pack <data/%s> is missing from the Storage Vault: its %d blobs were taken out of "
+                                 "the index, and the data of this backup job that it held is stored again",
+                                 pack.Str(), it->second) +
+               "\n");
+      } else {
+        Out(lib::fmt::Sprintf("Pack <data/%s> is not listed by the Storage Vault yet: the data of this backup job "
+                              "that it held is stored again",
+                              pack.Str()) +
+            "\n");
+      }
+    }
+  }
 
   bool hasProtectionLimit = false;
   uint64_t protectionLimit = 0;

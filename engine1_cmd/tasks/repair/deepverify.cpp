@@ -24,6 +24,7 @@
 #include "engine1/filter/filter.h"
 #include "engine1/multiloader/multiloader.h"
 #include "engine1/pack/pack.h"
+#include "engine1/packindex/packindex.h"
 #include "engine1/progress.h"
 #include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
@@ -171,6 +172,62 @@ void NameUses(const Context& ctx, const ID& snapshot, const ID& root,
     std::move(steps.rbegin(), steps.rend(), std::back_inserter(todo));
   }
 }
+
+namespace {
+
+// Reads every pack index and names each that cannot be read; then every snapshot's pack
+// index that is damaged, missing, or names a pack that is not there or that no index
+// holds is made again from the snapshot's trees (nothing is stored for a snapshot whose
+// trees need a blob that no index holds). Whether a pack index was damaged.
+lib::Result<bool> CheckPackIndexes(const Context& ctx, Repository& repo,
+                                   const std::vector<engine1::SnapshotPtr>& snapshots,
+                                   const std::function<bool(const ID& pack)>& held) {
+  bool damaged = false;
+  if (Error e = repo.List(ctx, engine1::PackIndexFile, [&](const ID& file) -> Error {
+        auto plain = repo.LoadAndDecrypt(ctx, engine1::PackIndexFile, file);
+        if (!plain && (ctx.Err() || !engine1::IsDamaged(plain.error()))) return plain.error();
+        lib::Result<engine1::packindex::PackIndex> pi =
+            plain ? engine1::packindex::Decode(lib::io::AsText(*plain)) : lib::Fail(plain.error());
+        if (pi) return {};
+        Err(Sprintf("Pack index <packindex/%s> is damaged: %s. It is made again from its snapshot's trees.", file.Str(),
+                    pi.error().Text()));
+        damaged = true;
+        return {};
+      })) {
+    return lib::Fail(lib::errors::Wrap(e, "List(Pack indexes)"));
+  }
+  engine1::packindex::VisitOptions opts;
+  // A snapshot file that does not read keeps what its pack index names.
+  std::set<ID> loaded;
+  for (const auto& sn : snapshots) {
+    if (sn->ID()) loaded.insert(*sn->ID());
+  }
+  if (Error e = repo.List(ctx, engine1::SnapshotFile, [&](const ID& id) -> Error {
+        if (!loaded.contains(id)) opts.keep.insert(id);
+        return {};
+      })) {
+    return lib::Fail(lib::errors::Wrap(e, "List(Snapshots)"));
+  }
+  opts.trusted = [&](const engine1::packindex::PackIndex& pi) {
+    for (const std::string& text : *pi.ReferencedPacks) {
+      auto pack = engine1::ParseID(text);
+      if (!pack || !held(*pack)) return false;
+    }
+    return true;
+  };
+  std::set<ID> incomplete;
+  std::map<ID, Error> unlisted;
+  opts.incomplete = &incomplete;
+  opts.unlisted = &unlisted;
+  engine1::RepositoryAccess access(repo);
+  Error e = engine1::packindex::WithAllPackIndexes(
+      ctx, [](const std::string& line) { Out(line); }, access, snapshots,
+      [](const ID&, const engine1::packindex::PackIndex&) { return Error(); }, opts);
+  if (e) return lib::Fail(e);
+  return damaged;
+}
+
+}  // namespace
 
 Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector<std::string>&) {
   engine1::ProgressInfoLine first;
@@ -486,6 +543,14 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
       Err(Sprintf("<%s/%s> is not present in any index", Kind(h.Type), h.ID.Str()) + UsesText(uses[h]));
       failed = true;
     }
+
+    // The pack indexes are checked, and made again where they do not hold, before a heal
+    // below takes copies out of the index (which removes the pack indexes naming them).
+    auto packIndexes = CheckPackIndexes(ctx, repo, snapshots, [&](const ID& pack) {
+      return sizes.contains(pack) && indexed.contains(pack);
+    });
+    if (!packIndexes) return packIndexes.error();
+    if (*packIndexes) failed = true;
 
     // A heal ends clean: what still reads of a damaged pack is written into new packs,
     // and the damaged pack goes once an index without it is stored. Left in place, it
