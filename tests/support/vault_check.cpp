@@ -43,12 +43,6 @@ std::string Hex(const unsigned char* p, size_t n) {
   return out;
 }
 
-std::string Sha256Hex(std::string_view data) {
-  unsigned char md[32];
-  unsigned int n = 0;
-  EVP_Digest(data.data(), data.size(), md, &n, EVP_sha256(), nullptr);
-  return Hex(md, n);
-}
 
 bool Cipher(const EVP_CIPHER* kind, const unsigned char* key, const unsigned char* iv, std::string_view in,
             std::string& out) {
@@ -64,8 +58,16 @@ bool Cipher(const EVP_CIPHER* kind, const unsigned char* key, const unsigned cha
   return ok;
 }
 
-// Opens one sealed object: IV, AES-256-CTR payload, Poly1305-AES tag over the payload.
-std::optional<Bytes> Open(const engine1::crypto::Key& key, std::string_view obj) {
+}  // namespace
+
+std::string Sha256Hex(std::string_view data) {
+  unsigned char md[32];
+  unsigned int n = 0;
+  EVP_Digest(data.data(), data.size(), md, &n, EVP_sha256(), nullptr);
+  return Hex(md, n);
+}
+
+std::optional<std::string> OpenSealed(const engine1::crypto::Key& key, std::string_view obj) {
   if (obj.size() < 32) return std::nullopt;
   const auto* iv = reinterpret_cast<const unsigned char*>(obj.data());
   std::string_view body = obj.substr(16, obj.size() - 32);
@@ -112,6 +114,8 @@ std::optional<Bytes> Open(const engine1::crypto::Key& key, std::string_view obj)
   return out;
 }
 
+namespace {
+
 uint32_t LE32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
@@ -129,44 +133,11 @@ std::vector<fs::path> Files(const fs::path& dir) {
 // (type, offset, length) of a blob in a pack.
 using Place = std::tuple<int, uint64_t, uint64_t>;
 
-}  // namespace
-
-std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1::crypto::Key& key) {
-  std::vector<std::string> problems;
-
-  // Packs and their headers.
-  std::map<std::string, Bytes> packBytes;
-  std::map<std::string, std::map<std::string, std::set<Place>>> headers;  // pack → blob → places
-  for (const fs::path& p : Files(vault + "/data")) {
-    const std::string name = p.filename().string();
-    Bytes b = ReadAll(p);
-    if (Sha256Hex(b) != name) problems.push_back("pack " + name.substr(0, 8) + ": name is not the SHA-256 of its bytes");
-    packBytes[name] = b;
-    if (b.size() < 4) {
-      problems.push_back("pack " + name.substr(0, 8) + ": too short");
-      continue;
-    }
-    const uint32_t hlen = LE32(reinterpret_cast<const unsigned char*>(b.data()) + b.size() - 4);
-    if (hlen + 4 > b.size()) {
-      problems.push_back("pack " + name.substr(0, 8) + ": header length beyond the file");
-      continue;
-    }
-    auto header = Open(key, std::string_view(b).substr(b.size() - 4 - hlen, hlen));
-    if (!header || header->size() % 37 != 0) {
-      problems.push_back("pack " + name.substr(0, 8) + ": header does not open");
-      continue;
-    }
-    uint64_t off = 0;
-    auto& blobs = headers[name];
-    for (size_t at = 0; at < header->size(); at += 37) {
-      const auto* e = reinterpret_cast<const unsigned char*>(header->data()) + at;
-      const uint32_t len = LE32(e + 1);
-      blobs[Hex(e + 5, 32)].insert(Place{e[0], off, len});
-      off += len;
-    }
-  }
-
-  // Live index files.
+// What the live index files place in each pack (pack → blob → places); an index file
+// that does not open is a problem.
+std::map<std::string, std::map<std::string, std::set<Place>>> LiveIndex(const std::string& vault,
+                                                                      const engine1::crypto::Key& key,
+                                                                      std::vector<std::string>& problems) {
   std::map<std::string, Bytes> indexPlain;
   std::set<std::string> superseded;
   static const std::regex supRe("^\\{\"supersedes\":\\[([^\\]]*)\\]");
@@ -174,7 +145,7 @@ std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1
   for (const fs::path& p : Files(vault + "/index")) {
     const std::string name = p.filename().string();
     Bytes b = ReadAll(p);
-    auto plain = Sha256Hex(b) == name ? Open(key, b) : std::nullopt;
+    auto plain = Sha256Hex(b) == name ? OpenSealed(key, b) : std::nullopt;
     if (!plain) {
       problems.push_back("index " + name.substr(0, 8) + ": does not open");
       continue;
@@ -202,6 +173,68 @@ std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1
       }
     }
   }
+  return indexed;
+}
+
+}  // namespace
+
+std::optional<std::vector<PackedBlob>> PackHeader(const engine1::crypto::Key& key, std::string_view b, std::string& why) {
+  if (b.size() < 4) {
+    why = "too short";
+    return std::nullopt;
+  }
+  const uint32_t hlen = LE32(reinterpret_cast<const unsigned char*>(b.data()) + b.size() - 4);
+  if (uint64_t{hlen} + 4 > b.size()) {
+    why = "header length beyond the file";
+    return std::nullopt;
+  }
+  auto header = OpenSealed(key, b.substr(b.size() - 4 - hlen, hlen));
+  if (!header || header->size() % 37 != 0) {
+    why = "header does not open";
+    return std::nullopt;
+  }
+  std::vector<PackedBlob> out;
+  uint64_t off = 0;
+  for (size_t at = 0; at < header->size(); at += 37) {
+    const auto* e = reinterpret_cast<const unsigned char*>(header->data()) + at;
+    const uint32_t len = LE32(e + 1);
+    out.push_back(PackedBlob{e[0], Hex(e + 5, 32), off, len});
+    off += len;
+  }
+  return out;
+}
+
+std::map<std::string, std::set<std::string>> IndexedBlobs(const std::string& vault, const engine1::crypto::Key& key) {
+  std::vector<std::string> problems;
+  std::map<std::string, std::set<std::string>> out;
+  for (const auto& [pack, blobs] : LiveIndex(vault, key, problems)) {
+    for (const auto& [id, places] : blobs) out[id].insert(pack);
+  }
+  return out;
+}
+
+std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1::crypto::Key& key) {
+  std::vector<std::string> problems;
+
+  // Packs and their headers.
+  std::map<std::string, Bytes> packBytes;
+  std::map<std::string, std::map<std::string, std::set<Place>>> headers;  // pack → blob → places
+  for (const fs::path& p : Files(vault + "/data")) {
+    const std::string name = p.filename().string();
+    Bytes b = ReadAll(p);
+    if (Sha256Hex(b) != name) problems.push_back("pack " + name.substr(0, 8) + ": name is not the SHA-256 of its bytes");
+    packBytes[name] = b;
+    std::string why;
+    auto listed = PackHeader(key, b, why);
+    if (!listed) {
+      problems.push_back("pack " + name.substr(0, 8) + ": " + why);
+      continue;
+    }
+    auto& blobs = headers[name];
+    for (const PackedBlob& e : *listed) blobs[e.id].insert(Place{e.type, e.offset, e.length});
+  }
+
+  std::map<std::string, std::map<std::string, std::set<Place>>> indexed = LiveIndex(vault, key, problems);
 
   for (const auto& [pack, blobs] : headers) {
     for (const auto& [id, places] : blobs) {
@@ -224,7 +257,7 @@ std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1
           problems.push_back("indexed blob " + id.substr(0, 8) + " lies beyond the end of pack " + pack.substr(0, 8));
           continue;
         }
-        auto plain = Open(key, std::string_view(bytes->second).substr(off, len));
+        auto plain = OpenSealed(key, std::string_view(bytes->second).substr(off, len));
         if (!plain || Sha256Hex(*plain) != id) {
           problems.push_back("indexed blob " + id.substr(0, 8) + " in pack " + pack.substr(0, 8) + " does not open");
         }
