@@ -101,12 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimulationLog, AFailureReplaysAndShrinksToTheEventsItNeeds) {
   Options o;
   o.sabotage = "cleanup-deletes-a-pack";
+  // Without the heal, whose own prune would meet the fault after any one event.
+  o.heal = false;
   std::vector<Event> life = {{"write", 0, 11}, {"backup", 0, 1}, {"rename", 0, 12}, {"restore-nowhere", 0, 13},
                              {"lockaudit", 1, 14}, {"prune", 1, 6}, {"backup", 1, 15}};
   const Outcome first = tests::simulate::Run(o, &life);
   ASSERT_TRUE(first.failure) << first.Summary();
   const std::string check = first.failure->check;
-  EXPECT_EQ(check, "no healthy object is deleted");
+  EXPECT_EQ(check, "no healthy object is deleted") << first.failure->Text();
   // It fails at the prune: the events after it were never run.
   EXPECT_EQ(first.log.size(), 6u);
   std::filesystem::remove_all(first.folder);

@@ -210,6 +210,8 @@ struct SnapModel {
   // The simulation damaged its own file.
   bool fileLost = false;
   std::optional<std::set<std::string>> blobs;  // every tree and data blob it uses, once read
+  // A snapshot left by one of two failed backups at once may hold either tree.
+  std::optional<TreeModel> other;
 };
 
 // What the vault's files hold, read without the engine.
@@ -269,7 +271,6 @@ class World {
   // The invariants after a job or a fault.
   bool Check(const std::string& kind);
   bool Reconcile(const View& v, const std::string& kind);
-  std::optional<int> ComputerOf(const std::string& snapshot) const;
   // Every snapshot restores; only those this event wrote when only is set.
   bool Restores(bool strict, const std::set<std::string>* only = nullptr);
   bool RestoreOne(const std::string& id, const SnapModel& s, bool strict);
@@ -987,15 +988,6 @@ bool World::Apply(const Event& e) {
   return Check(k);
 }
 
-std::optional<int> World::ComputerOf(const std::string& snapshot) const {
-  auto plain = tests::support::OpenSealed(key_, ReadWhole(vault_ + "/snapshots/" + snapshot));
-  if (!plain) return std::nullopt;
-  std::smatch m;
-  static const std::regex re("/c([0-9]+)/src");
-  if (!std::regex_search(*plain, m, re)) return std::nullopt;
-  return std::stoi(m[1]) - 1;
-}
-
 bool World::Reconcile(const View& v, const std::string& kind) {
   // Deleted snapshots a power loss brought back must restore again.
   for (auto it = deleted_.begin(); it != deleted_.end();) {
@@ -1022,12 +1014,14 @@ bool World::Reconcile(const View& v, const std::string& kind) {
   // Snapshots a failed or killed backup left are what its tree held.
   for (const std::string& id : v.snapshots) {
     if (snaps_.contains(id) || deleted_.contains(id)) continue;
-    const auto c = ComputerOf(id);
-    if (!c || !pending_.contains(*c)) {
+    // A snapshot file names no computer: it is the one backup's under way, or either of two.
+    if (pending_.empty()) {
       return Fail("no snapshot appears that no backup wrote", "the model's snapshots",
                   "new snapshot " + id.substr(0, 8) + " after " + kind);
     }
-    snaps_[id] = SnapModel{*c, pending_[*c], false, false, std::nullopt};
+    auto c = pending_.begin();
+    snaps_[id] = SnapModel{c->first, c->second, false, false, std::nullopt};
+    if (pending_.size() > 1) snaps_[id].other = std::next(c)->second;
     written_.insert(id);
   }
   return true;
@@ -1095,7 +1089,9 @@ bool World::RestoreOne(const std::string& id, const SnapModel& s, bool strict) {
   const bool risk = AtRisk(s);
   if (j.code == 0) {
     Checked("a restore that reports success gives back what the snapshot held");
-    if (auto d = Differ(s.tree, got)) {
+    auto d = Differ(s.tree, got);
+    if (d && s.other && !Differ(*s.other, got)) d.reset();
+    if (d) {
       return Fail("a restore that reports success gives back what the snapshot held",
                   "snapshot " + id.substr(0, 8) + ": " + d->first, d->second);
     }
