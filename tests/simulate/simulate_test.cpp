@@ -47,7 +47,7 @@ TEST_P(Simulation, EveryCheckHoldsThroughTheRunAndTheHeal) {
 // Seeds that meet a fault not mended yet stay out of this set until their mend lands
 // (docs/testing.md names them); the checks are never loosened for them.
 INSTANTIATE_TEST_SUITE_P(Seeds, Simulation,
-                         ::testing::Values(Seed{1, 2, 30}, Seed{2, 3, 30}, Seed{3, 2, 30}),
+                         ::testing::Values(Seed{1, 2, 30}, Seed{2, 2, 30}, Seed{3, 3, 30}),
                          [](const auto& info) { return "seed_" + std::to_string(info.param.seed); });
 
 // A short life that reaches every place where a fault is put in by hand: backups on two

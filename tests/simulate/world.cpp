@@ -43,7 +43,7 @@ const std::vector<std::pair<std::string, int>>& EventKinds() {
       {"deep", 1}, {"wide", 1}, {"oddname", 2}, {"link", 2}, {"chmod", 2}, {"rmdir", 1},
       // Jobs.
       {"backup", 14}, {"restore-nowhere", 2}, {"delete", 3}, {"prune", 3}, {"hour", 3}, {"deepverify", 3},
-      {"lockaudit", 1}, {"unlock", 2}, {"pair", 3},
+      {"rebuild-index", 1}, {"lockaudit", 1}, {"unlock", 2}, {"pair", 3},
       // Faults.
       {"kill", 4}, {"powerloss", 2}, {"job-powerloss", 3}, {"io-error", 3}, {"dropped-write", 2},
       {"stale-listing", 1}, {"damage", 2}};
@@ -113,7 +113,8 @@ void WriteLog(const std::string& path, const std::vector<Event>& log) {
 }
 
 std::string Failure::Text() const {
-  return "check failed after " + std::to_string(after) + " event(s): " + check + "\n  expected: " + expected +
+  return "check failed " + (heal ? std::string("in the heal") : "at event " + std::to_string(event)) + ": " + check +
+         "\n  expected: " + expected +
          "\n  seen:     " + seen;
 }
 
@@ -294,6 +295,7 @@ class World {
   engine1::crypto::Key key_;
   std::map<std::string, SnapModel> snaps_, deleted_;
   std::set<std::string> lost_;  // blobs whose every copy the simulation destroyed
+  bool indexDamaged_ = false;    // the simulation damaged an index file
   std::optional<View> prev_;
   std::vector<std::vector<std::string>> recent_;  // each computer's snapshots since the last hour passed
   std::map<int, TreeModel> pending_;  // the trees of the backups under way, by computer
@@ -303,6 +305,7 @@ class World {
   int restores_ = 0;
   bool sabotaged_ = false;
   bool failed_ = false;
+  bool healing_ = false;
   size_t applied_ = 0;
 };
 
@@ -379,7 +382,7 @@ void World::Plan(const std::string& plan) {
 
 bool World::Fail(const std::string& check, const std::string& expected, const std::string& seen) {
   Checked(check);
-  if (!out_.failure) out_.failure = Failure{check, expected, seen, applied_};
+  if (!out_.failure) out_.failure = Failure{check, expected, seen, applied_, healing_};
   failed_ = true;
   return false;
 }
@@ -801,6 +804,7 @@ bool World::Damage(std::mt19937_64& r) {
   for (const auto& [b, packs] : before.intact) {
     if (!after.intact.contains(b)) lost_.insert(b);
   }
+  if (folder == "index/") indexDamaged_ = true;
   if (folder == "snapshots/") {
     const std::string id = fs::path(victim).filename();
     if (snaps_.contains(id)) snaps_[id].fileLost = true;
@@ -923,9 +927,9 @@ bool World::Apply(const Event& e) {
   out_.events[e.kind]++;
   const std::string& k = e.kind;
   if (e.computer < 0 || e.computer >= o_.computers) return true;
+  applied_++;
   if (IsTreeWork(k)) {
     Tree(e, r);
-    applied_++;
     return true;
   }
   bool ok = true;
@@ -955,6 +959,8 @@ bool World::Apply(const Event& e) {
     Age();
   } else if (k == "deepverify") {
     ok = Run(e.computer, {"deepverify"}).code != -1;
+  } else if (k == "rebuild-index") {
+    ok = Run(e.computer, {"rebuild-index"}).code != -1;
   } else if (k == "lockaudit") {
     ok = Run(e.computer, {"lockaudit"}).code != -1;
   } else if (k == "unlock") {
@@ -983,7 +989,6 @@ bool World::Apply(const Event& e) {
   } else if (k == "damage") {
     ok = Damage(r);
   }
-  applied_++;
   if (!ok) return false;
   return Check(k);
 }
@@ -1098,7 +1103,13 @@ bool World::RestoreOne(const std::string& id, const SnapModel& s, bool strict) {
     return true;
   }
   Checked("every snapshot restores");
-  if ((s.vouched || strict) && !risk) {
+  // An index file the simulation damaged leaves blobs out of the index until a heal
+  // lists them again: a restore that needs one may fail until then.
+  bool unindexed = false;
+  if (indexDamaged_ && !strict && prev_ && s.blobs) {
+    for (const std::string& b : *s.blobs) unindexed = unindexed || !prev_->indexed.contains(b);
+  }
+  if ((s.vouched || strict) && !risk && !unindexed) {
     return Fail("every snapshot restores", "a restore of snapshot " + id.substr(0, 8) + " exits 0",
                 "exit " + std::to_string(j.code) + ": " + j.err.substr(0, 2000));
   }
@@ -1114,7 +1125,7 @@ bool World::Restores(bool strict, const std::set<std::string>* only) {
 }
 
 bool World::Heal() {
-  applied_ = out_.log.size();
+  healing_ = true;
   pending_.clear();
   asked_.clear();
   for (int c = 0; c < o_.computers; c++) {

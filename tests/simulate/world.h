@@ -62,7 +62,8 @@ struct Options {
 struct Failure {
   std::string check;  // the invariant
   std::string expected, seen;
-  size_t after = 0;  // the number of events run when it failed (all of them: the heal)
+  size_t event = 0;    // the event (from 1) in which it failed
+  bool heal = false;   // it failed in the heal after the events
   std::string Text() const;
 };
 
