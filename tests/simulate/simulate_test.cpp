@@ -128,3 +128,49 @@ TEST(SimulationLog, AFailureReplaysAndShrinksToTheEventsItNeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Faults the simulation found, each as the short log its shrink left. A fault not mended
+// yet is a known failure: the test expects the check it breaks, and the mend turns its
+// flag over, so that from then on the same log must pass every check.
+struct Found {
+  const char* name;
+  std::vector<Event> log;
+  const char* check;  // the check the fault breaks
+  bool mended;
+  friend void PrintTo(const Found& f, std::ostream* os) { *os << f.name; }
+};
+
+struct SimulationFinds : ::testing::TestWithParam<Found> {};
+
+TEST_P(SimulationFinds, TheShortLogOfAFaultPassesOnceItIsMended) {
+  Options o;
+  o.computers = 1;
+  const Outcome out = tests::simulate::Run(o, &GetParam().log);
+  if (GetParam().mended) {
+    ASSERT_FALSE(out.failure) << Report(out);
+    return;
+  }
+  // A known failure: when this expectation fails the fault is mended, and its flag goes.
+  ASSERT_TRUE(out.failure) << "the fault is mended: set mended for " << GetParam().name << "\n" << out.Summary();
+  EXPECT_EQ(out.failure->check, GetParam().check) << out.failure->Text();
+  std::filesystem::remove_all(out.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, SimulationFinds,
+    ::testing::Values(
+        // A bit flipped in a data pack; the deep verification's removal of the damaged
+        // pack fails with an I/O error ("remove 1 error data/"), after it wrote the
+        // readable blobs anew; the next backup (nothing changed) reports success with a
+        // snapshot whose blob no pack holds whole. Mended when a backup no longer trusts
+        // a pack that no index lists by its header alone, and a heal stopped before its
+        // removal is finished by the next run.
+        Found{"a_heal_stopped_before_its_removal_then_a_backup",
+              {{"backup", 0, 100}, {"damage", 0, 1}, {"io-error", 0, 1059}, {"backup", 0, 101}},
+              "no job reports success while its snapshot lacks data",
+              false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
