@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -497,28 +497,40 @@ std::optional<std::set<std::string>> World::SnapshotBlobs(const View& v, const s
   if (tests::support::Sha256Hex(bytes) != id) return std::nullopt;
   auto plain = tests::support::OpenSealed(key_, bytes);
   if (!plain) return std::nullopt;
-  static const std::regex treeRe("\"tree\":\"([0-9a-f]{64})\"");
-  static const std::regex contentRe(",\"content\":\\[([^\\]]*)\\]");
-  static const std::regex subtreeRe(",\"subtree\":\"([0-9a-f]{64})\"");
-  static const std::regex idRe("\"([0-9a-f]{64})\"");
-  std::smatch m;
-  if (!std::regex_search(*plain, m, treeRe)) return std::nullopt;
+  // Scanned, not matched with regular expressions: a wide folder's tree is longer than
+  // a backtracking matcher's stack holds.
+  const auto hexAt = [](const std::string& t, size_t p) -> std::optional<std::string> {
+    if (p + 64 > t.size()) return std::nullopt;
+    for (size_t i = p; i < p + 64; i++) {
+      if (!std::isxdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
+    }
+    return t.substr(p, 64);
+  };
+  static constexpr std::string_view kTree = "\"tree\":\"", kContent = ",\"content\":[", kSubtree = ",\"subtree\":\"";
+  const size_t root = plain->find(kTree);
+  auto top = root == std::string::npos ? std::nullopt : hexAt(*plain, root + kTree.size());
+  if (!top) return std::nullopt;
   std::set<std::string> out;
-  std::vector<std::string> todo{m[1]};
+  std::vector<std::string> todo{*top};
   while (!todo.empty()) {
     const std::string t = todo.back();
     todo.pop_back();
     if (!out.insert(t).second) continue;
     auto tree = Blob(v, t);
     if (!tree) return std::nullopt;
-    for (auto it = std::sregex_iterator(tree->begin(), tree->end(), contentRe); it != std::sregex_iterator(); ++it) {
-      const std::string list = (*it)[1];
-      for (auto b = std::sregex_iterator(list.begin(), list.end(), idRe); b != std::sregex_iterator(); ++b) {
-        out.insert((*b)[1]);
+    for (size_t at = tree->find(kContent); at != std::string::npos; at = tree->find(kContent, at)) {
+      at += kContent.size();
+      const size_t end = tree->find(']', at);
+      for (size_t q = tree->find('"', at); q < end; q = tree->find('"', q + 1)) {
+        if (auto id = hexAt(*tree, q + 1)) {
+          out.insert(*id);
+          q += 65;
+        }
       }
     }
-    for (auto it = std::sregex_iterator(tree->begin(), tree->end(), subtreeRe); it != std::sregex_iterator(); ++it) {
-      todo.push_back((*it)[1]);
+    for (size_t at = tree->find(kSubtree); at != std::string::npos; at = tree->find(kSubtree, at)) {
+      at += kSubtree.size();
+      if (auto id = hexAt(*tree, at)) todo.push_back(*id);
     }
   }
   return out;
@@ -990,6 +1002,12 @@ bool World::Apply(const Event& e) {
     ok = Damage(r);
   }
   if (!ok) return false;
+  if (k == "kill" || k == "job-powerloss") {
+    // The computer whose job died comes back: its unlock removes the lock its dead
+    // process left, which only it can tell from a live one before the lock's stale age
+    // (another computer's job waits for that, up to half an hour, by design).
+    if (Run(e.computer, {"unlock"}).code == -1) return false;
+  }
   return Check(k);
 }
 

@@ -7,11 +7,11 @@
 #include <openssl/params.h>
 #include <zstd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -135,13 +135,37 @@ using Place = std::tuple<int, uint64_t, uint64_t>;
 
 // What the live index files place in each pack (pack → blob → places); an index file
 // that does not open is a problem.
+// The 64-digit hex ID at p in text, if there is one.
+std::optional<std::string> HexID(const std::string& text, size_t p) {
+  if (p + 64 > text.size()) return std::nullopt;
+  for (size_t i = p; i < p + 64; i++) {
+    const char c = text[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  return text.substr(p, 64);
+}
+
+// The decimal number after prefix at p; p moves past it.
+std::optional<uint64_t> NumberAfter(const std::string& text, size_t& p, std::string_view prefix) {
+  if (text.compare(p, prefix.size(), prefix) != 0) return std::nullopt;
+  p += prefix.size();
+  uint64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data() + p, text.data() + text.size(), v);
+  if (ec != std::errc()) return std::nullopt;
+  p = static_cast<size_t>(end - text.data());
+  return v;
+}
+
+// What the live index files place in each pack (pack → blob → places); an index file
+// that does not open is a problem. The text is scanned, not matched with a regular
+// expression: a pack of many blobs makes a list longer than a backtracking matcher's
+// stack holds.
 std::map<std::string, std::map<std::string, std::set<Place>>> LiveIndex(const std::string& vault,
                                                                       const engine1::crypto::Key& key,
                                                                       std::vector<std::string>& problems) {
   std::map<std::string, Bytes> indexPlain;
   std::set<std::string> superseded;
-  static const std::regex supRe("^\\{\"supersedes\":\\[([^\\]]*)\\]");
-  static const std::regex idRe("\"([0-9a-f]{64})\"");
+  static constexpr std::string_view kSupersedes = "{\"supersedes\":[";
   for (const fs::path& p : Files(vault + "/index")) {
     const std::string name = p.filename().string();
     Bytes b = ReadAll(p);
@@ -151,25 +175,35 @@ std::map<std::string, std::map<std::string, std::set<Place>>> LiveIndex(const st
       continue;
     }
     indexPlain[name] = *plain;
-    std::smatch m;
-    if (std::regex_search(*plain, m, supRe)) {
-      const std::string list = m[1];
-      for (auto it = std::sregex_iterator(list.begin(), list.end(), idRe); it != std::sregex_iterator(); ++it) {
-        superseded.insert((*it)[1]);
+    if (plain->starts_with(kSupersedes)) {
+      const size_t end = plain->find(']');
+      for (size_t at = kSupersedes.size(); at < end && at != std::string::npos; at = plain->find('"', at + 1)) {
+        if (auto id = HexID(*plain, at + 1)) {
+          superseded.insert(*id);
+          at += 65;
+        }
       }
     }
   }
   std::map<std::string, std::map<std::string, std::set<Place>>> indexed;  // pack → blob → places
-  static const std::regex packRe("\\{\"id\":\"([0-9a-f]{64})\",\"blobs\":\\[([^\\]]*)\\]\\}");
-  static const std::regex blobRe(
-      "\\{\"id\":\"([0-9a-f]{64})\",\"type\":([0-9]+),\"offset\":([0-9]+),\"length\":([0-9]+)\\}");
+  static constexpr std::string_view kID = "{\"id\":\"";
   for (const auto& [name, plain] : indexPlain) {
     if (superseded.contains(name)) continue;
-    for (auto it = std::sregex_iterator(plain.begin(), plain.end(), packRe); it != std::sregex_iterator(); ++it) {
-      const std::string pack = (*it)[1], blobs = (*it)[2];
-      for (auto bt = std::sregex_iterator(blobs.begin(), blobs.end(), blobRe); bt != std::sregex_iterator(); ++bt) {
-        indexed[pack][(*bt)[1]].insert(
-            Place{std::stoi((*bt)[2]), std::stoull((*bt)[3]), std::stoull((*bt)[4])});
+    std::string pack;
+    for (size_t at = plain.find(kID); at != std::string::npos; at = plain.find(kID, at)) {
+      at += kID.size();
+      auto id = HexID(plain, at);
+      if (!id) continue;
+      size_t p = at + 64;
+      if (plain.compare(p, 11, "\",\"blobs\":[") == 0) {
+        pack = *id;
+        continue;
+      }
+      auto type = NumberAfter(plain, p, "\",\"type\":");
+      auto offset = type ? NumberAfter(plain, p, ",\"offset\":") : std::nullopt;
+      auto length = offset ? NumberAfter(plain, p, ",\"length\":") : std::nullopt;
+      if (length && !pack.empty() && plain.compare(p, 1, "}") == 0) {
+        indexed[pack][*id].insert(Place{static_cast<int>(*type), *offset, *length});
       }
     }
   }
