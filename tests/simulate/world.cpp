@@ -43,7 +43,7 @@ const std::vector<std::pair<std::string, int>>& EventKinds() {
       {"deep", 1}, {"wide", 1}, {"oddname", 2}, {"link", 2}, {"chmod", 2}, {"rmdir", 1},
       // Jobs.
       {"backup", 14}, {"restore-nowhere", 2}, {"delete", 3}, {"prune", 3}, {"hour", 3}, {"deepverify", 3},
-      {"rebuild-index", 1}, {"lockaudit", 1}, {"unlock", 2}, {"pair", 3},
+      {"remove-file", 2}, {"rebuild-index", 1}, {"lockaudit", 1}, {"unlock", 2}, {"pair", 3},
       // Faults.
       {"kill", 4}, {"powerloss", 2}, {"job-powerloss", 3}, {"io-error", 3}, {"dropped-write", 2},
       {"stale-listing", 1}, {"damage", 2}};
@@ -265,6 +265,7 @@ class World {
                KillWhen kill = std::nullopt, bool strict = false);
   bool JobWithPlan(const Event& e, std::mt19937_64& r, const std::string& plan, KillWhen kill = std::nullopt);
   bool Pair(const Event& e, std::mt19937_64& r);
+  bool RemoveFile(std::mt19937_64& r);
   bool Damage(std::mt19937_64& r);
   void Age();
   void Tree(const Event& e, std::mt19937_64& r);
@@ -786,6 +787,39 @@ bool World::Pair(const Event& e, std::mt19937_64& r) {
   return true;
 }
 
+// One file taken out of a snapshot: the snapshot is saved anew without it, the old one
+// deleted, and its prune keeps what the new one uses.
+bool World::RemoveFile(std::mt19937_64& r) {
+  if (snaps_.empty()) return true;
+  const std::string id = SnapshotIDs(r, 1)[0];
+  const SnapModel s = snaps_[id];
+  std::vector<std::string> files;
+  for (const auto& [path, e] : s.tree) {
+    if (e.kind == 'f') files.push_back(path);
+  }
+  if (files.empty() || s.fileLost) return true;
+  const std::string path = files[r() % files.size()];
+  asked_.insert(id);
+  // Saved and then failed, the new snapshot is still the old one without the file.
+  pending_[s.computer] = s.tree;
+  pending_[s.computer].erase(path);
+  Job j = Run(s.computer, {"remove", "--snapshotid", id, "--filename", "src/" + path});
+  if (j.code == -1) return false;
+  const std::string saved = tests::support::SnapshotID(j.out);
+  Checked("a removal from a snapshot that reports success names the snapshot it saved");
+  if (j.code == 0 && saved.empty()) {
+    return Fail("a removal from a snapshot that reports success names the snapshot it saved", "CONTROL SNAPSHOTID",
+                j.out.substr(0, 2000));
+  }
+  if (j.code != 0) return true;
+  SnapModel n = s;
+  n.tree.erase(path);
+  n.blobs.reset();
+  snaps_[saved] = n;
+  written_.insert(saved);
+  return true;
+}
+
 bool World::Damage(std::mt19937_64& r) {
   std::vector<std::string> files;
   const char* folders[] = {"data/", "data/", "data/", "index/", "packindex/", "snapshots/"};
@@ -971,6 +1005,8 @@ bool World::Apply(const Event& e) {
     Age();
   } else if (k == "deepverify") {
     ok = Run(e.computer, {"deepverify"}).code != -1;
+  } else if (k == "remove-file") {
+    ok = RemoveFile(r);
   } else if (k == "rebuild-index") {
     ok = Run(e.computer, {"rebuild-index"}).code != -1;
   } else if (k == "lockaudit") {
