@@ -212,7 +212,8 @@ struct PacksVault : RepairVault {
     uintmax_t size = 0;
     for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
       if (!e.is_regular_file()) continue;
-      auto entries = tests::support::PackHeaderEntries(e.path(), key);
+      std::string why;
+      auto entries = tests::support::PackHeader(key, ReadWhole(e.path()), why);
       if (!entries || entries->empty()) continue;
       const bool holdsTrees = entries->front().type == 1;
       if (holdsTrees != trees) continue;

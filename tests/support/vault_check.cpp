@@ -7,11 +7,11 @@
 #include <openssl/params.h>
 #include <zstd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -43,12 +43,6 @@ std::string Hex(const unsigned char* p, size_t n) {
   return out;
 }
 
-std::string Sha256Hex(std::string_view data) {
-  unsigned char md[32];
-  unsigned int n = 0;
-  EVP_Digest(data.data(), data.size(), md, &n, EVP_sha256(), nullptr);
-  return Hex(md, n);
-}
 
 bool Cipher(const EVP_CIPHER* kind, const unsigned char* key, const unsigned char* iv, std::string_view in,
             std::string& out) {
@@ -64,8 +58,16 @@ bool Cipher(const EVP_CIPHER* kind, const unsigned char* key, const unsigned cha
   return ok;
 }
 
-// Opens one sealed object: IV, AES-256-CTR payload, Poly1305-AES tag over the payload.
-std::optional<Bytes> Open(const engine1::crypto::Key& key, std::string_view obj) {
+}  // namespace
+
+std::string Sha256Hex(std::string_view data) {
+  unsigned char md[32];
+  unsigned int n = 0;
+  EVP_Digest(data.data(), data.size(), md, &n, EVP_sha256(), nullptr);
+  return Hex(md, n);
+}
+
+std::optional<std::string> OpenSealed(const engine1::crypto::Key& key, std::string_view obj) {
   if (obj.size() < 32) return std::nullopt;
   const auto* iv = reinterpret_cast<const unsigned char*>(obj.data());
   std::string_view body = obj.substr(16, obj.size() - 32);
@@ -112,6 +114,8 @@ std::optional<Bytes> Open(const engine1::crypto::Key& key, std::string_view obj)
   return out;
 }
 
+namespace {
+
 uint32_t LE32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
@@ -129,39 +133,118 @@ std::vector<fs::path> Files(const fs::path& dir) {
 // (type, offset, length) of a blob in a pack.
 using Place = std::tuple<int, uint64_t, uint64_t>;
 
-// The entries of a pack's header, read from its bytes; nothing (and why) when it does not
-// open.
-std::optional<std::vector<PackEntry>> HeaderOf(const Bytes& b, const engine1::crypto::Key& key, std::string& problem) {
+// What the live index files place in each pack (pack → blob → places); an index file
+// that does not open is a problem.
+// The 64-digit hex ID at p in text, if there is one.
+std::optional<std::string> HexID(const std::string& text, size_t p) {
+  if (p + 64 > text.size()) return std::nullopt;
+  for (size_t i = p; i < p + 64; i++) {
+    const char c = text[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  return text.substr(p, 64);
+}
+
+// The decimal number after prefix at p; p moves past it.
+std::optional<uint64_t> NumberAfter(const std::string& text, size_t& p, std::string_view prefix) {
+  if (text.compare(p, prefix.size(), prefix) != 0) return std::nullopt;
+  p += prefix.size();
+  uint64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data() + p, text.data() + text.size(), v);
+  if (ec != std::errc()) return std::nullopt;
+  p = static_cast<size_t>(end - text.data());
+  return v;
+}
+
+// What the live index files place in each pack (pack → blob → places); an index file
+// that does not open is a problem. The text is scanned, not matched with a regular
+// expression: a pack of many blobs makes a list longer than a backtracking matcher's
+// stack holds.
+std::map<std::string, std::map<std::string, std::set<Place>>> LiveIndex(const std::string& vault,
+                                                                      const engine1::crypto::Key& key,
+                                                                      std::vector<std::string>& problems) {
+  std::map<std::string, Bytes> indexPlain;
+  std::set<std::string> superseded;
+  static constexpr std::string_view kSupersedes = "{\"supersedes\":[";
+  for (const fs::path& p : Files(vault + "/index")) {
+    const std::string name = p.filename().string();
+    Bytes b = ReadAll(p);
+    auto plain = Sha256Hex(b) == name ? OpenSealed(key, b) : std::nullopt;
+    if (!plain) {
+      problems.push_back("index " + name.substr(0, 8) + ": does not open");
+      continue;
+    }
+    indexPlain[name] = *plain;
+    if (plain->starts_with(kSupersedes)) {
+      const size_t end = plain->find(']');
+      for (size_t at = kSupersedes.size(); at < end && at != std::string::npos; at = plain->find('"', at + 1)) {
+        if (auto id = HexID(*plain, at + 1)) {
+          superseded.insert(*id);
+          at += 65;
+        }
+      }
+    }
+  }
+  std::map<std::string, std::map<std::string, std::set<Place>>> indexed;  // pack → blob → places
+  static constexpr std::string_view kID = "{\"id\":\"";
+  for (const auto& [name, plain] : indexPlain) {
+    if (superseded.contains(name)) continue;
+    std::string pack;
+    for (size_t at = plain.find(kID); at != std::string::npos; at = plain.find(kID, at)) {
+      at += kID.size();
+      auto id = HexID(plain, at);
+      if (!id) continue;
+      size_t p = at + 64;
+      if (plain.compare(p, 11, "\",\"blobs\":[") == 0) {
+        pack = *id;
+        continue;
+      }
+      auto type = NumberAfter(plain, p, "\",\"type\":");
+      auto offset = type ? NumberAfter(plain, p, ",\"offset\":") : std::nullopt;
+      auto length = offset ? NumberAfter(plain, p, ",\"length\":") : std::nullopt;
+      if (length && !pack.empty() && plain.compare(p, 1, "}") == 0) {
+        indexed[pack][*id].insert(Place{static_cast<int>(*type), *offset, *length});
+      }
+    }
+  }
+  return indexed;
+}
+
+}  // namespace
+
+std::optional<std::vector<PackedBlob>> PackHeader(const engine1::crypto::Key& key, std::string_view b, std::string& why) {
   if (b.size() < 4) {
-    problem = "too short";
+    why = "too short";
     return std::nullopt;
   }
   const uint32_t hlen = LE32(reinterpret_cast<const unsigned char*>(b.data()) + b.size() - 4);
-  if (hlen + 4 > b.size()) {
-    problem = "header length beyond the file";
+  if (uint64_t{hlen} + 4 > b.size()) {
+    why = "header length beyond the file";
     return std::nullopt;
   }
-  auto header = Open(key, std::string_view(b).substr(b.size() - 4 - hlen, hlen));
+  auto header = OpenSealed(key, b.substr(b.size() - 4 - hlen, hlen));
   if (!header || header->size() % 37 != 0) {
-    problem = "header does not open";
+    why = "header does not open";
     return std::nullopt;
   }
-  std::vector<PackEntry> out;
+  std::vector<PackedBlob> out;
   uint64_t off = 0;
   for (size_t at = 0; at < header->size(); at += 37) {
     const auto* e = reinterpret_cast<const unsigned char*>(header->data()) + at;
     const uint32_t len = LE32(e + 1);
-    out.push_back(PackEntry{e[0], Hex(e + 5, 32), off, len});
+    out.push_back(PackedBlob{e[0], Hex(e + 5, 32), off, len});
     off += len;
   }
   return out;
 }
 
-}  // namespace
-
-std::optional<std::vector<PackEntry>> PackHeaderEntries(const std::string& packFile, const engine1::crypto::Key& key) {
-  std::string problem;
-  return HeaderOf(ReadAll(packFile), key, problem);
+std::map<std::string, std::set<std::string>> IndexedBlobs(const std::string& vault, const engine1::crypto::Key& key) {
+  std::vector<std::string> problems;
+  std::map<std::string, std::set<std::string>> out;
+  for (const auto& [pack, blobs] : LiveIndex(vault, key, problems)) {
+    for (const auto& [id, places] : blobs) out[id].insert(pack);
+  }
+  return out;
 }
 
 std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1::crypto::Key& key) {
@@ -175,63 +258,28 @@ std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1
     Bytes b = ReadAll(p);
     if (Sha256Hex(b) != name) problems.push_back("pack " + name.substr(0, 8) + ": name is not the SHA-256 of its bytes");
     packBytes[name] = b;
-    std::string problem;
-    auto entries = HeaderOf(b, key, problem);
-    if (!entries) {
-      problems.push_back("pack " + name.substr(0, 8) + ": " + problem);
+    std::string why;
+    auto listed = PackHeader(key, b, why);
+    if (!listed) {
+      problems.push_back("pack " + name.substr(0, 8) + ": " + why);
       continue;
     }
     auto& blobs = headers[name];
-    for (const PackEntry& e : *entries) blobs[e.id].insert(Place{e.type, e.offset, e.length});
+    for (const PackedBlob& e : *listed) blobs[e.id].insert(Place{e.type, e.offset, e.length});
   }
 
-  // Live index files.
-  std::map<std::string, Bytes> indexPlain;
-  std::set<std::string> superseded;
-  static const std::regex supRe("^\\{\"supersedes\":\\[([^\\]]*)\\]");
-  static const std::regex idRe("\"([0-9a-f]{64})\"");
-  for (const fs::path& p : Files(vault + "/index")) {
-    const std::string name = p.filename().string();
-    Bytes b = ReadAll(p);
-    auto plain = Sha256Hex(b) == name ? Open(key, b) : std::nullopt;
-    if (!plain) {
-      problems.push_back("index " + name.substr(0, 8) + ": does not open");
-      continue;
-    }
-    indexPlain[name] = *plain;
-    std::smatch m;
-    if (std::regex_search(*plain, m, supRe)) {
-      const std::string list = m[1];
-      for (auto it = std::sregex_iterator(list.begin(), list.end(), idRe); it != std::sregex_iterator(); ++it) {
-        superseded.insert((*it)[1]);
-      }
-    }
-  }
   // Pack indexes: each must open (a damaged one would tell a cleanup nothing true of
   // what its snapshot needs).
   for (const fs::path& p : Files(vault + "/packindex")) {
     const std::string name = p.filename().string();
     Bytes b = ReadAll(p);
-    auto plain = Sha256Hex(b) == name ? Open(key, b) : std::nullopt;
+    auto plain = Sha256Hex(b) == name ? OpenSealed(key, b) : std::nullopt;
     if (!plain || plain->find("\"t\":\"") == std::string::npos) {
       problems.push_back("pack index " + name.substr(0, 8) + ": does not open");
     }
   }
 
-  std::map<std::string, std::map<std::string, std::set<Place>>> indexed;  // pack → blob → places
-  static const std::regex packRe("\\{\"id\":\"([0-9a-f]{64})\",\"blobs\":\\[([^\\]]*)\\]\\}");
-  static const std::regex blobRe(
-      "\\{\"id\":\"([0-9a-f]{64})\",\"type\":([0-9]+),\"offset\":([0-9]+),\"length\":([0-9]+)\\}");
-  for (const auto& [name, plain] : indexPlain) {
-    if (superseded.contains(name)) continue;
-    for (auto it = std::sregex_iterator(plain.begin(), plain.end(), packRe); it != std::sregex_iterator(); ++it) {
-      const std::string pack = (*it)[1], blobs = (*it)[2];
-      for (auto bt = std::sregex_iterator(blobs.begin(), blobs.end(), blobRe); bt != std::sregex_iterator(); ++bt) {
-        indexed[pack][(*bt)[1]].insert(
-            Place{std::stoi((*bt)[2]), std::stoull((*bt)[3]), std::stoull((*bt)[4])});
-      }
-    }
-  }
+  std::map<std::string, std::map<std::string, std::set<Place>>> indexed = LiveIndex(vault, key, problems);
 
   for (const auto& [pack, blobs] : headers) {
     for (const auto& [id, places] : blobs) {
@@ -254,7 +302,7 @@ std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1
           problems.push_back("indexed blob " + id.substr(0, 8) + " lies beyond the end of pack " + pack.substr(0, 8));
           continue;
         }
-        auto plain = Open(key, std::string_view(bytes->second).substr(off, len));
+        auto plain = OpenSealed(key, std::string_view(bytes->second).substr(off, len));
         if (!plain || Sha256Hex(*plain) != id) {
           problems.push_back("indexed blob " + id.substr(0, 8) + " in pack " + pack.substr(0, 8) + " does not open");
         }

@@ -6,8 +6,9 @@
 // Index files that another live one supersedes are not live. Every pack index must open.
 #pragma once
 
-#include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,21 @@
 
 namespace tests::support {
 
-// One blob as the header of its pack lists it.
-struct PackEntry {
-  int type = 0;  // 0 data, 1 tree
+// The SHA-256 of the bytes, in lower-case hex.
+std::string Sha256Hex(std::string_view data);
+// Opens one sealed object (IV, AES-256-CTR payload, Poly1305-AES tag over the payload,
+// then the frame: stored or zstd): its plain bytes, none when its tag or frame fails.
+std::optional<std::string> OpenSealed(const engine1::crypto::Key& key, std::string_view obj);
+// One blob a pack's header lists: its type (0 data, 1 tree), ID, and place in the pack.
+struct PackedBlob {
+  int type = 0;
   std::string id;
-  uint64_t offset = 0;
-  uint64_t length = 0;
+  uint64_t offset = 0, length = 0;
 };
-// The blobs the header of the pack file lists, in order; nothing when it does not open.
-std::optional<std::vector<PackEntry>> PackHeaderEntries(const std::string& packFile, const engine1::crypto::Key& key);
-
+// The blobs the header of a pack of bytes b lists; none, with why, when it does not open.
+std::optional<std::vector<PackedBlob>> PackHeader(const engine1::crypto::Key& key, std::string_view b, std::string& why);
+// The blobs the live index files list, each with the packs they place it in.
+std::map<std::string, std::set<std::string>> IndexedBlobs(const std::string& vault, const engine1::crypto::Key& key);
 // The problems found, one text each; none for a sound vault.
 std::vector<std::string> CheckVaultFiles(const std::string& vault, const engine1::crypto::Key& key);
 // The check of the files in the local-folder layout at files, with the master key of the
