@@ -427,6 +427,41 @@ TEST_F(RuleVault, ADeepVerifyNamesADamagedPackIndexAndMakesItAgain) {
   ASSERT_NO_FATAL_FAILURE(ExpectDeletingTheNewestLeavesItSound());
 }
 
+// A blob that a snapshot uses and no index holds, while its pack is listed by the index
+// for its other blobs: a deep verification names it with the snapshots and the file
+// that use it, and the next backup of that file stores it again. (The old pack's copy
+// stays out of the index: nothing indexes it again from the pack's header yet.)
+TEST_F(RuleVault, ADeepVerifyNamesABlobASnapshotUsesThatNoIndexHolds) {
+  engine1::PackedBlob dropped;
+  {
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+    ASSERT_TRUE(repo) << repo.error().Text();
+    ASSERT_FALSE((*repo)->LoadIndex(ctx));
+    std::map<engine1::ID, std::vector<engine1::PackedBlob>> byPack;
+    ASSERT_FALSE((*repo)->MasterIndex().Each(ctx, [&](const lib::context::Context&, const engine1::PackedBlob& pb) {
+      if (pb.Type == engine1::DataBlob) byPack[pb.PackID].push_back(pb);
+      return lib::Error();
+    }));
+    for (const auto& [pack, blobs] : byPack) {
+      if (blobs.size() >= 2) dropped = blobs.front();
+    }
+    ASSERT_FALSE(dropped.ID.IsNull()) << "no pack of two data blobs";
+    auto saved = (*repo)->SupersedeIndexLeavingOut(ctx, [&](const engine1::PackedBlob& pb) {
+      return pb.ID == dropped.ID && pb.Type == dropped.Type;
+    });
+    ASSERT_TRUE(saved) << saved.error().Text();
+    (*repo)->Close().Ignore();
+  }
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(std::regex_search(
+      r.err, std::regex("<data/" + dropped.ID.Str() + "> is not present in any index \\(used by snapshot [0-9a-f]{8}: ")))
+      << r.err;
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectRestoresAndASilentDeepVerify());
+}
+
 // Removing a file from a snapshot saves the snapshot anew, sharing the old one's data,
 // deletes the old one and prunes, all in a moment: a store's listing shows neither the
 // new snapshot nor its index yet, nor those of a backup of a moment before, and the old
