@@ -10,7 +10,9 @@
 #include "pellory/testing/gui_test.h"
 #include "pellory/testing/modal.h"
 #include "pellory/testing/profile_state.h"
+#include "lib/fs/durable.h"
 #include "tests/support/fake_torvik.h"
+#include "tests/support/fault_sweep.h"
 
 namespace pellory {
 namespace {
@@ -203,6 +205,47 @@ TEST_F(ProfileManagerTest, ASecondRefusalIsReportedInWordsAndTheNextSaveFetchesF
   EXPECT_TRUE(m.hasHeldChanges());
   EXPECT_EQ(calls("get-profile").size(), 1u);
   EXPECT_EQ(calls("set-profile").size(), 2u);
+}
+
+// The kept changes under a power loss and an I/O error at each call of their write in
+// turn: the next sign-in reads the changes kept before or the new ones whole (never a
+// file cut short, which would lose them all), and the new ones once keeping them was
+// reported done.
+TEST_F(ProfileManagerTest, EveryFaultOfKeepingChangesLeavesTheOldFileOrTheNewOne) {
+  script(QStringLiteral("when set-profile h1\nerr Couldn't save profile to server (409: changed)\nout ProfileHash h2\nexit 1\n"
+                        "when set-profile h2\nerr Couldn't save profile to server (409: changed)\nout ProfileHash h3\nexit 1\n"
+                        "when get-profile\nout {\"Username\":\"alice\"}\nout ProfileHash h2\n"));
+  signIn("alice");
+  UserProfileConfig server;
+  server.Username = "alice";
+  m.adopt(server, "h1");
+  m.setAccountName(QString(3000, QLatin1Char('n')));
+  m.save();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.saveState == ProfileManager::SaveIdle; }, 30000));
+  ASSERT_TRUE(m.hasHeldChanges());
+  const std::string file = m.keptChangesFile().toStdString();
+  ASSERT_TRUE(m.keepHeldChanges());
+  const std::string newText = tests::support::FileText(file);
+  ASSERT_FALSE(newText.empty());
+  const std::string oldText = R"({"Username":"alice","Server":"https://backup.example/","Changes":[]})";
+  const std::string dir = file.substr(0, file.rfind('/'));
+  auto reset = [&] {
+    ASSERT_FALSE(lib::fs::WriteFileDurably(file, oldText, 0600u));
+    ::sync();
+  };
+  reset();
+  auto reached = tests::support::SweepFaults(
+      folder.path().toStdString() + "/faults", dir, "cut", [&] { return m.keepHeldChanges(); },
+      [&](const tests::support::SweepRun& r) {
+        const std::string got = tests::support::FileText(file);
+        if (r.end == tests::support::SweepEnd::Reported) {
+          EXPECT_EQ(got, newText) << r.rule;
+        } else {
+          EXPECT_TRUE(got == oldText || got == newText) << r.rule << ": " << got.size() << " bytes";
+        }
+      },
+      reset);
+  for (const char* op : {"write", "datasync", "rename", "sync"}) EXPECT_GT(reached[op], 0) << op;
 }
 
 }  // namespace
