@@ -21,8 +21,11 @@
 namespace engine1_cmd {
 
 namespace {
-// How long a verb whose vault went silent may take to end before the process ends.
-constexpr auto kSilentGrace = std::chrono::seconds(30);
+// How long a verb whose vault went silent may take to end before the process ends: its
+// last steps (releasing its lock) ask the same silent vault, and a job ends within a
+// few seconds of its bound, not half a minute after. A lock left behind is its
+// computer's to remove.
+constexpr auto kSilentGrace = std::chrono::seconds(3);
 }  // namespace
 
 std::string SilenceLine(std::chrono::seconds limit) {

@@ -9,10 +9,12 @@
 #include <signal.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "lib/encoding/base64/base64.h"
@@ -190,6 +192,118 @@ TEST_F(StorageFaults, ADeepVerifyMeetingCutAnswersTakesNothingHealthyOutOfTheInd
   DeepVerify whole = RunDeepVerify(direct_);
   EXPECT_EQ(whole.code, 0) << whole.err;
   EXPECT_EQ(whole.err, "") << whole.out;
+}
+
+// One answer trickled at a byte a second, every other as it comes: a restore, a backup
+// on top of the vault (which reads its index files) and a deep verification each give
+// up on that answer at the low-speed floor, ask again on a fresh request and finish,
+// well within the silence bound, with nothing lost. The program's time runs thirty
+// times as fast; the trickle is a byte a second of real time.
+TEST_F(StorageFaults, ATrickledAnswerIsAskedAgainAndTheJobFinishes) {
+  const std::string src = root_ / "src";
+  MakeSource(src, 9, 40 * 1024);
+  std::string why;
+  const std::string id = tests::support::InitAndBackup(direct_, src, why);
+  ASSERT_FALSE(id.empty()) << why;
+
+  struct Case {
+    const char* name;
+    const char* folder;  // the vault folder of the answer trickled
+    std::function<std::vector<std::string>()> args;
+  } cases[] = {
+      {"restore", "/data/", {}},
+      {"backup", "/index/",
+       [&] {
+         tests::support::WriteFile(src + "/sub/more.bin", tests::support::RandomBytes(30000, 7));
+         return std::vector<std::string>{"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)};
+       }},
+      {"deepverify", "/data/", [] { return std::vector<std::string>{"deepverify"}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnswerProxy proxy(server_->HostPort());
+    ASSERT_FALSE(proxy.Start());
+    std::mutex mu;
+    std::string trickled;
+    std::map<std::string, int> asked;
+    proxy.SetTrickle(
+        [&](const HttpRequest& r, int status) {
+          std::lock_guard l(mu);
+          if (r.Method != "GET" || r.Target.find(c.folder) == std::string::npos || status / 100 != 2) return false;
+          asked[r.Endpoint]++;
+          if (!trickled.empty()) return false;
+          trickled = r.Endpoint;
+          return true;
+        },
+        std::chrono::seconds(1));
+    Env env = VaultAt(proxy.HostPort(), "faults");
+    env["QUARN_TEST_TIME_SCALE"] = "30";
+    if (std::string(c.name) == "restore") {
+      // Restored whole.
+      EXPECT_EQ(RestoreWithin(env, id, root_ / "dst", src, "marker", std::chrono::seconds(120)), "");
+    } else {
+      ProgramChild job = Engine(c.args(), env);
+      const auto code = job.WaitExit(tests::support::kWaitLimit);
+      ASSERT_TRUE(code) << "still running";
+      EXPECT_EQ(*code, 0) << job.Err();
+      EXPECT_EQ(job.Err().find("did not answer"), std::string::npos) << job.Err();
+    }
+    std::lock_guard l(mu);
+    ASSERT_FALSE(trickled.empty()) << "no answer was trickled";
+    EXPECT_GE(asked[trickled], 2) << trickled << " was not asked for again";
+  }
+  // The vault is whole.
+  DeepVerify dv = RunDeepVerify(direct_);
+  EXPECT_EQ(dv.code, 0) << dv.err;
+  EXPECT_EQ(dv.err, "") << dv.out;
+}
+
+// A store that stops answering before the verb has opened the vault (a listing of its
+// snapshots, a clean-up: the steps of a job after its backup) ends the verb at the
+// silence bound with the line that says so, as it would later, not after each request's
+// own waits and retries. The program's time runs twenty times as fast.
+TEST_F(StorageFaults, AStoreThatStopsAnsweringEndsEveryVerbWithinTheBound) {
+  const std::string src = root_ / "src";
+  MakeSource(src, 3, 10 * 1024);
+  std::string why;
+  ASSERT_FALSE(tests::support::InitAndBackup(direct_, src, why).empty()) << why;
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {{"snapshots", "--nolock"}, ""},
+      {{"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    AnswerProxy proxy(server_->HostPort());
+    ASSERT_FALSE(proxy.Start());
+    std::mutex mu;
+    std::condition_variable cv;
+    bool release = false;
+    int held = 0;
+    proxy.SetStandIn([&](const HttpRequest&) -> std::optional<tests::support::HttpReply> {
+      std::unique_lock l(mu);
+      held++;
+      cv.wait(l, [&] { return release; });
+      return tests::support::HttpReply{503, "", {}};
+    });
+    Env env = VaultAt(proxy.HostPort(), "faults");
+    env["QUARN_TEST_TIME_SCALE"] = "20";
+    std::vector<std::string> all{"engine"};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    ProgramChild job(Torvik() + "/torvik", all, env, c.input, Torvik());
+    const auto code = job.WaitExit(tests::support::kWaitLimit);
+    {
+      std::lock_guard l(mu);
+      release = true;
+      EXPECT_GT(held, 0);
+    }
+    cv.notify_all();
+    ASSERT_TRUE(code) << "still running";
+    EXPECT_EQ(*code, 1) << job.Err();
+    EXPECT_NE(job.Err().find(kSilent), std::string::npos) << job.Err();
+  }
 }
 
 // A server stopped mid-backup holds its connections open and its kernel still takes

@@ -218,7 +218,12 @@ Result<std::shared_ptr<Backend>> Open(const Context& ctx, const std::string& loc
                                       const common::AccessLimitations& limits) {
   libquarn::DestinationLocation loc;
   if (Error e = lib::json::Unmarshal(location_json, loc)) return lib::Fail(e);
-  auto opened = libquarn::storage::Open(ctx, std::move(loc), limits);
+  // Opening a service asks it already (its bucket, its account): a service that stopped
+  // answering ends the verb at the silence bound from the first request on, as it would
+  // any later one.
+  std::optional<lib::vaultwatch::Waiting> waiting;
+  if (loc.DestinationType != libquarn::DestinationTypeLocal) waiting.emplace();
+  auto opened = Asked(libquarn::storage::Open(ctx, std::move(loc), limits));
   if (!opened) return lib::Fail(opened.error());
   return std::make_shared<Backend>(std::move(*opened));
 }

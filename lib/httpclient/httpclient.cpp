@@ -24,6 +24,7 @@ namespace lib::httpclient {
 class StalledError final : public lib::errors::ErrorBase {
  public:
   explicit StalledError(std::chrono::milliseconds limit);
+  explicit StalledError(std::string text) : text_(std::move(text)) {}
   std::string Text() const override;
   bool IsHook(const Error& target) const override;
 
@@ -235,12 +236,22 @@ class Transfer final : public Response {
   std::unique_ptr<lib::io::Reader> reply_;
 
   std::chrono::milliseconds stallLimit_{0};
+  int64_t floor_ = 0;
+  std::chrono::seconds floorWindow_{0};
   curl_off_t moved_ = 0, downNow_ = 0;
   // The connection this transfer sends on, once it has one.
   curl_socket_t sock_ = CURL_SOCKET_BAD;
   // On the clock of the request's context, as every other delay of the process.
   lib::clock::Duration lastMoved_{}, lastStep_{};
   bool stalled_ = false;
+  // The low-speed window of the reply's body: since when, and the bytes in by then.
+  lib::clock::Duration floorSince_{};
+  curl_off_t floorBytes_ = 0;
+  bool tooSlow_ = false;
+  // The last time the reply's bytes were counted as the store's answer, and the bytes
+  // in by then.
+  lib::clock::Duration creditSince_{};
+  curl_off_t creditBytes_ = 0;
 };
 
 size_t Transfer::OnHeader(char* data, size_t size, size_t n, void* p) {
@@ -255,7 +266,11 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t n, void* p) {
     size_t sp = line.find(' ');
     t->status_ = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
   } else if (line.empty()) {
-    if (t->status_ >= 200) t->headersDone_ = true;
+    if (t->status_ >= 200) {
+      t->headersDone_ = true;
+      t->creditSince_ = t->ctx_.Clock().Monotonic();
+      t->creditBytes_ = t->downNow_;
+    }
   } else {
     size_t c = line.find(':');
     if (c != std::string_view::npos) {
@@ -318,13 +333,35 @@ int Transfer::OnProgress(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl
     // server that reads nothing still takes in.
     if (dlnow != t->downNow_) {
       t->downNow_ = dlnow;
-      lib::vaultwatch::Moved();
+      // Counted only at a pace above the floor: a reply at a byte a second would hold
+      // the silence bound off for hours.
+      const double secs = std::chrono::duration<double>(now - t->creditSince_).count();
+      if (static_cast<double>(dlnow - t->creditBytes_) >= static_cast<double>(t->floor_) * secs) {
+        t->creditSince_ = now;
+        t->creditBytes_ = dlnow;
+        lib::vaultwatch::Moved();
+      }
     } else {
       lib::vaultwatch::SentOn(t->sock_ == CURL_SOCKET_BAD ? -1 : static_cast<int>(t->sock_), ulnow);
     }
   } else if (t->stallLimit_.count() > 0 && now - t->lastMoved_ >= t->stallLimit_) {
     t->stalled_ = true;
     return 1;
+  }
+  // The floor holds while the body comes and the caller keeps up with it: before the
+  // headers the stall limit is the bound, and a reply paused for a slow reader is as
+  // slow as its reader.
+  if (t->floor_ <= 0 || !t->headersDone_ || t->paused_) {
+    t->floorSince_ = now;
+    t->floorBytes_ = dlnow;
+  } else if (now - t->floorSince_ >= t->floorWindow_) {
+    const double secs = std::chrono::duration<double>(now - t->floorSince_).count();
+    if (static_cast<double>(dlnow - t->floorBytes_) < static_cast<double>(t->floor_) * secs) {
+      t->tooSlow_ = true;
+      return 1;
+    }
+    t->floorSince_ = now;
+    t->floorBytes_ = dlnow;
   }
   return 0;
 }
@@ -382,7 +419,11 @@ Error Transfer::Start(const Request& req) {
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.ConnectTimeout.count()));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(s.RequestTimeout.count()));
   stallLimit_ = s.StallTimeout;
-  lastMoved_ = lastStep_ = ctx_.Clock().Monotonic();
+  floor_ = s.LowSpeedFloor;
+  floorWindow_ = s.LowSpeedWindow;
+  lastMoved_ = lastStep_ = floorSince_ = creditSince_ = ctx_.Clock().Monotonic();
+  floorBytes_ = creditBytes_ = 0;
+  tooSlow_ = false;
   curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, static_cast<long>(s.KeepAlive.count()));
   curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, static_cast<long>(s.KeepAlive.count()));
@@ -476,7 +517,11 @@ void Transfer::Step() {
   // Only the time the caller waits on the transfer counts towards a stall: while the
   // caller does other things, nothing is read and nothing can move.
   auto now = ctx_.Clock().Monotonic();
-  if (now - lastStep_ > std::chrono::seconds(2)) lastMoved_ += now - lastStep_;
+  if (now - lastStep_ > std::chrono::seconds(2)) {
+    lastMoved_ += now - lastStep_;
+    floorSince_ += now - lastStep_;
+    creditSince_ += now - lastStep_;
+  }
   lib::sync::ScopeGuard stepped([this] { lastStep_ = ctx_.Clock().Monotonic(); });
   int running = 0;
   size_t before = buf_.size() - pos_;
@@ -498,6 +543,11 @@ Error Transfer::Failure() const {
   if (bodyErr_) return bodyErr_;
   if (result_ == CURLE_OK) return {};
   if (stalled_) return Error(std::make_shared<const StalledError>(stallLimit_));
+  if (tooSlow_) {
+    return Error(std::make_shared<const StalledError>(
+        lib::fmt::Sprintf("HTTP request stalled: the reply came at less than %d bytes a second for %d seconds",
+                          floor_, static_cast<int64_t>(floorWindow_.count()))));
+  }
   std::string detail = errbuf_[0] ? std::string(errbuf_.data()) : std::string(curl_easy_strerror(result_));
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
   return errors::Errorf("HTTP request failed: %s", detail);

@@ -60,8 +60,14 @@ struct Settings {
   std::chrono::milliseconds RequestTimeout{0};
   // A request whose transfer moved no byte in either direction for this long, while
   // the caller waited on it, ends with ErrStalled; 0: never. A slow transfer that
-  // still moves is never cut, however long it takes.
+  // still moves is not cut by this limit, however long it takes.
   std::chrono::milliseconds StallTimeout{120000};
+  // Bytes a second below which a reply's body, read by a caller that keeps up with it,
+  // is abandoned (with its connection) as a stall once LowSpeedWindow has passed; 0:
+  // never. With a floor, only body bytes at a pace above it tell the watch over the
+  // vault that the store answers. Stores have one; the server's streams do not.
+  int64_t LowSpeedFloor = 0;
+  std::chrono::seconds LowSpeedWindow{30};
 };
 
 // The settings of the process-wide default client and of Transport(): one set, since

@@ -394,6 +394,36 @@ TEST(HttpClientStall, ASlowTransferThatMovesIsNeverCut) {
   EXPECT_EQ(*all, std::string(30, 'x'));
 }
 
+// A reply body that keeps coming at a byte now and then, below a kilobyte a second for
+// half a minute, is abandoned as a stall, and its bytes are no sign that the server
+// answers. The time is a fake clock that the server moves on by a second and a half
+// with each byte it sends.
+TEST(HttpClientStall, AReplyBelowTheLowSpeedFloorIsAbandonedAndIsNoAnswer) {
+  auto clock = std::make_shared<lib::clock::FakeClock>();
+  ScriptedServer srv([clock](int fd) {
+    Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+    for (int i = 0; i < 200; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      clock->Advance(std::chrono::milliseconds(1500));
+      Send(fd, "x");
+    }
+  });
+  auto settings = StallAfter(std::chrono::milliseconds(3000));
+  settings.LowSpeedFloor = 1024;
+  Client client(settings);
+  Request req;
+  req.URL = srv.URL();
+  const auto ctx = lib::context::WithClock(Context::Background(), clock);
+  auto r = client.Do(ctx, req);
+  ASSERT_TRUE(r) << r.error().Text();
+  const int64_t before = lib::vaultwatch::MovedCount();
+  auto all = lib::io::ReadAllString(**r);
+  ASSERT_FALSE(all);
+  EXPECT_TRUE(lib::errors::Is(all.error(), lib::httpclient::ErrStalled())) << all.error().Text();
+  EXPECT_EQ(all.error().Text(), "HTTP request stalled: the reply came at less than 1024 bytes a second for 30 seconds");
+  EXPECT_EQ(lib::vaultwatch::MovedCount(), before);
+}
+
 // What counts as an answer for the watch over the vault: the server's reply, never the
 // bytes the kernel took. A server that reads nothing (stopped: its kernel still
 // completes the connection and queues what comes) has not answered, however much was

@@ -40,6 +40,12 @@ void AnswerProxy::SetRule(Rule r) {
   rule_ = std::move(r);
 }
 
+void AnswerProxy::SetTrickle(Pick which, std::chrono::milliseconds every) {
+  std::lock_guard l(mu_);
+  trickled_ = std::move(which);
+  trickleEvery_ = every;
+}
+
 void AnswerProxy::SetStandIn(StandIn s) {
   std::lock_guard l(mu_);
   standIn_ = std::move(s);
@@ -81,11 +87,15 @@ HttpReply AnswerProxy::Forward(const HttpRequest& req) {
   if (!all) return HttpReply{502, all.error().Text(), {}};
   reply.Body = std::move(*all);
   Rule rule;
+  Pick trickled;
   {
     std::lock_guard l(mu_);
     rule = rule_;
+    trickled = trickled_;
+    reply.TrickleEvery = trickleEvery_;
   }
   if (rule && req.Method != "HEAD") rule(req, reply.Status, reply.Headers, reply.Body);
+  if (!trickled || req.Method == "HEAD" || !trickled(req, reply.Status)) reply.TrickleEvery = {};
   return reply;
 }
 

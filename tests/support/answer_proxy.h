@@ -7,6 +7,7 @@
 // server: a store that answers success for an upload it drops.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,10 @@ class AnswerProxy {
   // goes on to the server when it returns none.
   using StandIn = std::function<std::optional<HttpReply>(const HttpRequest& req)>;
   void SetStandIn(StandIn s);
+  // The answers the test picks (by the request and the server's status) go back one
+  // byte each span, a store that trickles; every other answer as it came.
+  using Pick = std::function<bool(const HttpRequest& req, int status)>;
+  void SetTrickle(Pick which, std::chrono::milliseconds every);
 
  private:
   HttpReply Forward(const HttpRequest& req);
@@ -41,6 +46,8 @@ class AnswerProxy {
   std::mutex mu_;
   Rule rule_;
   StandIn standIn_;
+  Pick trickled_;
+  std::chrono::milliseconds trickleEvery_{0};
   HttpServer srv_;
 };
 

@@ -107,6 +107,20 @@ void Serve(HttpServer& srv, Stream& s) {
 
     HttpServer::Outcome o = srv.Handle(std::move(r));
     if (o.drop) return;
+    if (o.reply.TrickleEvery.count() > 0) {
+      std::string head = "HTTP/1.1 " + std::to_string(o.reply.Status) + " " + ReasonOf(o.reply.Status) +
+                         "\r\nContent-Length: " + std::to_string(o.reply.Body.size()) + "\r\n";
+      for (const auto& [k, v] : o.reply.Headers) {
+        if (strcasecmp(k.c_str(), "Content-Length") != 0) head += k + ": " + v + "\r\n";
+      }
+      head += "Connection: close\r\n\r\n";
+      net::write(s, net::buffer(head), ec);
+      for (size_t i = 0; !ec && i < o.reply.Body.size(); i++) {
+        std::this_thread::sleep_for(o.reply.TrickleEvery);
+        net::write(s, net::buffer(o.reply.Body.data() + i, 1), ec);
+      }
+      return;
+    }
     if (o.cutAt >= 0) {
       std::string raw = "HTTP/1.1 " + std::to_string(o.reply.Status) + " " + ReasonOf(o.reply.Status) +
                         "\r\nContent-Length: " + std::to_string(o.reply.Body.size()) + "\r\n\r\n" +

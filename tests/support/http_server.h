@@ -41,6 +41,9 @@ struct HttpReply {
   int Status = 200;
   std::string Body;
   HttpHeaders Headers;
+  // Above 0: the body goes out one byte each such span after the headers (its whole
+  // length announced), until it is sent, the client goes or the server stops.
+  std::chrono::milliseconds TrickleEvery{0};
 };
 
 struct LoggedRequest {

@@ -43,7 +43,13 @@ int64_t ListedTimeHTTPDate(std::string_view s) {
 
 int64_t ListedTimeMillis(int64_t millis) { return millis > 0 ? millis / 1000 : 0; }
 
-std::unique_ptr<lib::httpclient::Client> Transport() { return lib::httpclient::Transport(); }
+std::unique_ptr<lib::httpclient::Client> Transport() {
+  // A reply that trickles is asked again on a fresh connection, and is no answer for
+  // the watch over the vault meanwhile.
+  auto s = lib::httpclient::DefaultSettings();
+  s.LowSpeedFloor = 1024;
+  return std::make_unique<lib::httpclient::Client>(s);
+}
 
 const Error& ErrInvalidOperation() {
   static const Error e = lib::errors::New("Invalid operation");

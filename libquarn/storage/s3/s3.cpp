@@ -16,6 +16,9 @@ namespace http = lib::httpclient;
 
 namespace {
 
+// How many times one Load asks again for the rest of a reply abandoned as too slow.
+constexpr int kStalledResumes = 3;
+
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -193,8 +196,18 @@ LoadResult S3Backend::Load(const Context& ctx, std::string_view path, std::span<
   if (!stream) return {0, stream.error()};
   size_t n = 0;
   Error err;
+  // A reply abandoned as too slow (its connection gone with it) is asked again for what
+  // it still owes, on a fresh connection, a few times.
+  int resumes = 0;
   while (n < buf.size()) {
     auto got = (*stream)->Read(buf.subspan(n));
+    if (!got && errors::Is(got.error(), http::ErrStalled()) && resumes < kStalledResumes && !ctx.Err()) {
+      resumes++;
+      (*stream)->Close().Ignore();
+      stream = openRange(ctx, path, off + static_cast<int64_t>(n), static_cast<int64_t>(buf.size() - n));
+      if (!stream) return {n, Sanitise(stream.error())};
+      continue;
+    }
     if (!got) {
       err = errors::Is(got.error(), lib::io::Eof()) ? lib::io::ErrUnexpectedEof() : got.error();
       break;
