@@ -828,6 +828,12 @@ bool World::Damage(std::mt19937_64& r) {
     if (f.starts_with(folder)) files.push_back(f);
   }
   if (files.empty()) return true;
+  // Names are hashes of sealed bytes, new in every run: files are taken in the order of
+  // their sizes, so that a replay damages the same kind of object.
+  std::error_code sizeError;
+  std::stable_sort(files.begin(), files.end(), [&](const std::string& x, const std::string& y) {
+    return fs::file_size(vault_ + "/" + x, sizeError) < fs::file_size(vault_ + "/" + y, sizeError);
+  });
   const std::string victim = files[r() % files.size()];
   const std::string path = vault_ + "/" + victim;
   const View before = Look();
