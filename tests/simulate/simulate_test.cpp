@@ -69,12 +69,15 @@ struct HandPutFault : ::testing::TestWithParam<Sabotage> {};
 TEST_P(HandPutFault, FailsItsCheckAndKeepsTheWorld) {
   Options o;
   o.sabotage = GetParam().sabotage;
-  // A stopped job never ends: its wait ends at the bound, which need not be long.
-  if (o.sabotage == "job-never-ends") o.bound = std::chrono::seconds(5);
+  // A stopped job never ends: its wait ends at the bound, which need not be the whole
+  // five minutes (but leaves a loaded machine's key derivation in "init" time enough).
+  if (o.sabotage == "job-never-ends") o.bound = std::chrono::seconds(60);
   const std::vector<Event> life = Life();
   const Outcome out = tests::simulate::Run(o, &life);
   ASSERT_TRUE(out.failure) << out.Summary();
   EXPECT_EQ(out.failure->check, GetParam().check) << out.failure->Text();
+  // Met in the life's events, not while the world was made.
+  EXPECT_GT(out.failure->event, 0u) << out.failure->Text();
   EXPECT_NE(out.failure->expected, "");
   EXPECT_NE(out.failure->seen, "");
   // The world stays for a look, with the log that replays it.

@@ -391,11 +391,12 @@ bool World::Fail(const std::string& check, const std::string& expected, const st
 std::unique_ptr<ProgramChild> World::Launch(int c, const std::vector<std::string>& args, const std::string& input) {
   std::vector<std::string> all{"engine"};
   all.insert(all.end(), args.begin(), args.end());
-  auto p = std::make_unique<ProgramChild>(torvikDir_ + "/torvik", all, Env(c), input, torvikDir_);
-  if (o_.sabotage == "job-never-ends" && started_ && !sabotaged_ && p->Pid() > 0) {
+  if (o_.sabotage == "job-never-ends" && started_ && !sabotaged_) {
+    // In the job's place, a program that never ends.
     sabotaged_ = true;
-    ::kill(p->Pid(), SIGSTOP);
+    return std::make_unique<ProgramChild>("/bin/sleep", std::vector<std::string>{"100000"}, Env(c), input, torvikDir_);
   }
+  auto p = std::make_unique<ProgramChild>(torvikDir_ + "/torvik", all, Env(c), input, torvikDir_);
   return p;
 }
 
@@ -576,7 +577,7 @@ bool World::Backup(int c, const std::string& plan, KillWhen kill) {
     for (auto& [sid, s] : snaps_) {
       if (s.computer == c) s.vouched = true;
     }
-    snaps_[id] = SnapModel{c, pending_[c], true, false, std::nullopt};
+    snaps_[id] = SnapModel{c, pending_[c], true, false, std::nullopt, std::nullopt};
     written_.insert(id);
     recent_[static_cast<size_t>(c)].push_back(id);
     if (o_.sabotage == "backup-drops-a-blob" && !sabotaged_) {
@@ -774,7 +775,7 @@ bool World::Pair(const Event& e, std::mt19937_64& r) {
       for (auto& [sid, s] : snaps_) {
         if (s.computer == c) s.vouched = true;
       }
-      snaps_[id] = SnapModel{c, t, true, false, std::nullopt};
+      snaps_[id] = SnapModel{c, t, true, false, std::nullopt, std::nullopt};
       written_.insert(id);
       recent_[static_cast<size_t>(c)].push_back(id);
     }
@@ -828,6 +829,12 @@ bool World::Damage(std::mt19937_64& r) {
     if (f.starts_with(folder)) files.push_back(f);
   }
   if (files.empty()) return true;
+  // Names are hashes of sealed bytes, new in every run: files are taken in the order of
+  // their sizes, so that a replay damages the same kind of object.
+  std::error_code sizeError;
+  std::stable_sort(files.begin(), files.end(), [&](const std::string& x, const std::string& y) {
+    return fs::file_size(vault_ + "/" + x, sizeError) < fs::file_size(vault_ + "/" + y, sizeError);
+  });
   const std::string victim = files[r() % files.size()];
   const std::string path = vault_ + "/" + victim;
   const View before = Look();
@@ -1079,7 +1086,7 @@ bool World::Reconcile(const View& v, const std::string& kind) {
                   "new snapshot " + id.substr(0, 8) + " after " + kind);
     }
     auto c = pending_.begin();
-    snaps_[id] = SnapModel{c->first, c->second, false, false, std::nullopt};
+    snaps_[id] = SnapModel{c->first, c->second, false, false, std::nullopt, std::nullopt};
     if (pending_.size() > 1) snaps_[id].other = std::next(c)->second;
     written_.insert(id);
   }
@@ -1202,7 +1209,7 @@ bool World::Heal() {
     for (auto& [sid, s] : snaps_) {
       if (s.computer == c) s.vouched = true;
     }
-    snaps_[id] = SnapModel{c, pending_[c], true, false, std::nullopt};
+    snaps_[id] = SnapModel{c, pending_[c], true, false, std::nullopt, std::nullopt};
     written_.insert(id);
     if (!Check("backup")) return false;
   }
