@@ -247,7 +247,7 @@ Result<size_t> Repository::IndexUnlistedPacks(const Context& ctx,
   Error err = StatFilesInParallel(ctx, *be_, DataFile, kIndexLoaders,
                                   [&](const Context& c, const engine1::ID& pack, int64_t) -> Error {
                                     if (listed.contains(pack)) return {};
-                                    auto got = ListPack(c, pack);
+                                    auto got = ListCheckedPack(c, pack);
                                     if (!got) {
                                       if (c.Err()) return c.Err();
                                       std::lock_guard l(mu);

@@ -8,6 +8,7 @@
 
 #include "engine1/backend/heldwrites.h"
 #include "engine1/handle.h"
+#include "engine1/repository/suspect.h"
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
@@ -289,6 +290,11 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
     if (damagedIndex) ErrOut(lib::fmt::Sprintf("Contents(<pack/%s>): %s (skipping)", pack.Str(), why.Text()) + "\n");
   });
   if (!entered) return lib::errors::Wrap(entered.error(), "Loading indexes");
+  // A pack a heal named suspect may be damaged: what only it holds counts as not stored,
+  // and is stored again where this backup meets it.
+  auto suspects = engine1::repository::SuspectPacks(ctx, r);
+  if (!suspects) return lib::errors::Wrap(suspects.error(), "Loading indexes");
+  r.MasterIndex().Doubt(std::move(*suspects));
 
   bool hasProtectionLimit = false;
   uint64_t protectionLimit = 0;
