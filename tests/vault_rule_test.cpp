@@ -261,6 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A damaged pack that no index file lists (a heal stopped before it went, or a
         // dead job's store kept it other than sent): its header still reads, but the
         // backup that meets it must not take the data behind that header as stored.
+        // The older snapshots' pack indexes name that pack, which stays on storage with
+        // no index listing it: the cleanup must make them again, or the packs of the
+        // data stored again go with the newest snapshot.
         Fault{"flipped_data_pack_no_index_lists",
               [](RuleVault& v) {
                 const std::string p = v.Largest("data");
