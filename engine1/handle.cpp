@@ -49,6 +49,7 @@ std::string FileType::Path(std::string_view name) const {
 bool FileType::IsNamedByHash() const { return value != "config"; }
 
 bool FileType::IsKnown() const {
+  if (*this == SuspectFile) return true;
   for (const FileType& t : AllFileTypes()) {
     if (t == *this) return true;
   }

@@ -34,7 +34,7 @@ struct FileType {
   std::string Path(std::string_view name) const;
   bool IsNamedByHash() const;
   bool AllowRecurseDuringList() const { return !Dirpath().empty(); }
-  // One of the eight kinds.
+  // One of the eight kinds, or the record of suspect packs.
   bool IsKnown() const;
 
   friend bool operator==(const FileType& a, const FileType& b) = default;
@@ -49,6 +49,9 @@ inline const FileType KeyFile{"key"};
 inline const FileType ConfigFile{"config"};
 inline const FileType PackIndexFile{"packindex"};
 inline const FileType TmpFile{"tmp"};
+// The record of suspect packs (engine1/repository/suspect.h): a kind beside the eight,
+// in a folder of its own, made when first written.
+inline const FileType SuspectFile{"suspect"};
 
 // The eight kinds in their order.
 const std::array<FileType, 8>& AllFileTypes();

@@ -21,12 +21,16 @@
 #include <vector>
 
 #include "engine1/lock.h"
+#include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
+#include "engine1/snapshot.h"
+#include "engine1/tree.h"
 #include "engine1_cmd/config/config.h"
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
 #include "quarnc/terminator/terminator.h"
+#include "tests/support/engine_output.h"
 #include "tests/support/engine_vault.h"
 #include "tests/support/history_vault.h"
 #include "tests/support/vault_check.h"
@@ -399,20 +403,37 @@ TEST_P(DamagedPack, DeepVerifyNamesItAndTheNextBackupMendsEverySnapshot) {
         << sn << "\n" << r.err;
   }
   EXPECT_TRUE(r.err.ends_with("Please contact your support agent for more information.\n")) << r.err;
-  // What still read of the pack went into a new one, and the damaged pack is gone.
-  EXPECT_FALSE(fs::exists(pack));
+  // A pack on storage holds a blob no other pack has: it stays, out of the index, named
+  // among the suspect packs, until the next backup stores that blob again.
+  const bool onStorage = std::string(GetParam().name) != "deleted";
+  EXPECT_EQ(fs::exists(pack), onStorage);
+  EXPECT_EQ(FileNames(vault + "/suspect").contains(fs::path(pack).filename().string()), onStorage);
 
   ASSERT_NO_FATAL_FAILURE(Backup());
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
 
-  // What is in use is whole again.
+  // What is in use is whole again: the pack whose every blob now has a checked copy
+  // elsewhere goes (one whose header does not read may hold more, and is the cleanup's).
   r = Engine({"deepverify"});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err.find("Loading <"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("not present in any index"), std::string::npos) << r.err;
-  // No damaged pack is left to be met again.
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(fs::exists(pack), std::string(GetParam().name) == "truncated");
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+
+  // An hour on, a prune leaves no damaged pack to be met again, nor a name of one.
+  AgePacks();
+  r = Engine({"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true})");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(pack));
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.find("(skipping)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("damaged"), std::string::npos) << r.out;
+  EXPECT_TRUE(FileNames(vault + "/suspect").empty());
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  tests::support::ExpectSoundVaultFiles(vault, Options());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,6 +454,92 @@ TEST_F(HealVault, ARestoreThatMeetsDamageTakesItOutOfTheIndex) {
   EXPECT_NE(r.err.find(fs::path(pack).filename().string().substr(0, 8)), std::string::npos) << r.err;
   ASSERT_NO_FATAL_FAILURE(Backup());
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+}
+
+// The tree of a folder that only an older snapshot has: no backup reads that folder
+// again, so none can store the tree again. The warning says so and names the action
+// that ends it, and once that action is taken the vault is whole and silent again.
+TEST_F(HealVault, DamageNoBackupCanHealNamesTheActionThatEndsIt) {
+  WriteFile(src + "/old/only.txt", tests::support::RandomBytes(2000, 9));
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  const std::string holder = snapshots.back();
+  const size_t held = snapshots.size() - 1;
+  fs::remove_all(src + "/old");
+  ASSERT_NO_FATAL_FAILURE(Backup());
+
+  // Down the holder's trees to the folder's own, and one bit of its stored copy changed.
+  std::string path;
+  {
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+    ASSERT_TRUE(repo) << repo.error().Text();
+    ASSERT_FALSE((*repo)->LoadIndex(ctx));
+    engine1::RepositoryAccess access(**repo);
+    auto sn = engine1::LoadSnapshot(ctx, access, *engine1::ParseID(holder));
+    ASSERT_TRUE(sn && (*sn)->Tree);
+    // The folder "old" beneath the backed-up "src", wherever the snapshot roots it.
+    std::vector<std::pair<engine1::ID, std::string>> todo{{*(*sn)->Tree, ""}};
+    engine1::ID tree;
+    while (!todo.empty() && path.empty()) {
+      auto [id, at] = todo.back();
+      todo.pop_back();
+      auto t = engine1::LoadTree(ctx, access, id);
+      ASSERT_TRUE(t && *t) << at;
+      if (!(*t)->Nodes) continue;
+      for (const engine1::NodePtr& n : *(*t)->Nodes) {
+        if (!n || !n->Subtree) continue;
+        const std::string sub = at + "/" + n->Name;
+        if (sub.ends_with("/src/old")) {
+          tree = *n->Subtree;
+          path = sub;
+        }
+        todo.emplace_back(*n->Subtree, sub);
+      }
+    }
+    ASSERT_FALSE(path.empty());
+    auto pb = (*repo)->IndexLookupAny(tree, engine1::TreeBlob);
+    ASSERT_TRUE(pb);
+    const std::string id = pb->PackID.String();
+    FlipBit(vault + "/data/" + id.substr(0, 2) + "/" + id, pb->Offset + pb->Length / 2);
+    (*repo)->Close().Ignore();
+  }
+  const std::string action = path + " in snapshot " + holder.substr(0, 8) +
+                             " cannot be restored, and no backup can store its data again: delete snapshot " +
+                             holder.substr(0, 8) + ", or remove " + path + " from it.";
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find(action), std::string::npos) << r.err;
+  // Nothing promises what no backup can do.
+  EXPECT_EQ(r.out.find("The next backup"), std::string::npos) << r.out;
+
+  // A backup does not end it; the warning stays, with its action.
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find(action), std::string::npos) << r.err;
+
+  // The action named ends it.
+  r = Engine({"remove", "--snapshotid", holder, "--filename", "src/old"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string saved = tests::support::SnapshotID(r.out);
+  ASSERT_EQ(saved.size(), 64u) << r.out;
+  snapshots[held] = saved;
+  contents[held].erase("old/only.txt");
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  AgePacks();
+  r = Engine({"cleanup"}, R"({"ReallyDelete":true,"ErrorIfLocked":true})");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(FileNames(vault + "/suspect").empty()) << r.out;
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  tests::support::ExpectSoundVaultFiles(vault, Options());
 }
 
 TEST_F(HealVault, ADamagedNewestSnapshotFileIsPassedOverWithAWarning) {

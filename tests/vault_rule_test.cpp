@@ -260,6 +260,21 @@ INSTANTIATE_TEST_SUITE_P(
                 return std::string();
               },
               ""},
+        // A damaged pack that no index file lists (a heal stopped before it went, or a
+        // dead job's store kept it other than sent): its header still reads, but the
+        // backup that meets it must not take the data behind that header as stored.
+        // The older snapshots' pack indexes name that pack, which stays on storage with
+        // no index listing it: the cleanup must make them again, or the packs of the
+        // data stored again go with the newest snapshot.
+        Fault{"flipped_data_pack_no_index_lists",
+              [](RuleVault& v) {
+                const std::string p = v.Largest("data");
+                RuleVault::FlipBit(p, fs::file_size(p) / 2);
+                fs::remove_all(v.vault + "/index");
+                fs::create_directories(v.vault + "/index");
+                return std::string();
+              },
+              "", nullptr, false},
         // The older snapshots' pack indexes still name the pack that the heal replaced
         // (as they would were their removal lost): the data they need lives only in the
         // packs of the backup that the cleanup then deletes.
@@ -627,6 +642,95 @@ INSTANTIATE_TEST_SUITE_P(
         Struck{"cleanup_power_loss_after_success", true, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+
+// A heal of a damaged pack stopped at each of its steps: the record of suspect packs,
+// the new copies of what still reads, the index without the damaged copies, the
+// removal of the pack once every blob it holds has a checked copy elsewhere. The run
+// after it finishes it (a deep verification, or the backup that stores the lost blob),
+// and the road goes on to a silent deep verification, every snapshot restored and the
+// vault's files sound. In the heals that remove the pack a restore met the damage first
+// (naming the pack suspect and taking the blob out) and a backup stored it again.
+struct StruckHealCase {
+  const char* name;
+  bool storedAgainFirst;  // the restore and backup come first: the heal ends in the removal
+  const char* plan;       // the fault layer's rule for the deep verification that heals
+  friend void PrintTo(const StruckHealCase& c, std::ostream* os) { *os << c.name; }
+};
+
+struct StruckHeal : RuleVault, ::testing::WithParamInterface<StruckHealCase> {};
+
+TEST_P(StruckHeal, TheNextRunFinishesItAndEverySnapshotRestores) {
+  const StruckHealCase& c = GetParam();
+  const std::string pack = Largest("data");
+  const std::string name = fs::path(pack).filename().string();
+  const std::set<std::string> packsBefore = Stored("data");
+  FlipBit(pack, fs::file_size(pack) / 2);
+  if (c.storedAgainFirst) {
+    TorvikRun met = Engine({"restore", "-RestoreDestPath", base + "/met", "--", snapshots[1]});
+    EXPECT_EQ(met.code, 1) << met.out << met.err;
+    EXPECT_TRUE(Stored("suspect").contains(name));
+    ASSERT_NO_FATAL_FAILURE(Backup());
+  }
+
+  TorvikRun r = Faulted({"deepverify"}, std::string(c.plan) + "\n");
+  const bool powerLoss = std::string(c.plan).find("powerloss") != std::string::npos;
+  if (powerLoss) EXPECT_NE(r.code, 0) << r.out << r.err;
+  // Nothing that still holds a blob no other pack has is removed, however the run ends.
+  EXPECT_TRUE(fs::exists(pack) || c.storedAgainFirst) << r.out << r.err;
+  for (const std::string& f : packsBefore) {
+    if (f != name) EXPECT_TRUE(Stored("data").contains(f)) << f << " went\n" << r.out << r.err;
+  }
+
+  // Where the run left the pack named (or its damaged copy out of the index), the next
+  // backup already stores again what only the pack holds, and every snapshot restores.
+  const std::string plan = c.plan;
+  const bool named = c.storedAgainFirst || plan.find("suspect/") == std::string::npos;
+  if (!c.storedAgainFirst && plan.find("powerloss suspect/") == std::string::npos) {
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  }
+  // The next deep verification finishes the heal; with the blob stored again it has
+  // nothing left to warn of.
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("Couldn't"), std::string::npos) << r.err;
+  if (named) {
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(pack));
+    EXPECT_FALSE(Stored("suspect").contains(name));
+  }
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(pack)) << r.out;
+  EXPECT_TRUE(Stored("suspect").empty()) << r.out;
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+  ASSERT_NO_FATAL_FAILURE(ExpectTheRoadOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StruckHeal,
+    ::testing::Values(
+        // A fresh damage: the record, the copies and the index.
+        StruckHealCase{"record_write_error", false, "write 1 error suspect/"},
+        StruckHealCase{"power_loss_at_the_record", false, "rename 1 powerloss suspect/"},
+        StruckHealCase{"copy_write_error", false, "write 1 error data/"},
+        StruckHealCase{"power_loss_at_the_copies", false, "rename 1 powerloss data/"},
+        StruckHealCase{"index_write_error", false, "write 1 error index/"},
+        StruckHealCase{"power_loss_at_the_index", false, "rename 1 powerloss index/"},
+        StruckHealCase{"power_loss_among_old_indexes", false, "remove 1 powerloss index/"},
+        StruckHealCase{"old_index_remove_error", false, "remove 0 error index/"},
+        // The blob stored again (and the pack's other blobs with it, as the pack was
+        // suspect): the index and the removal.
+        StruckHealCase{"stored_again_power_loss_at_the_index", true, "rename 1 powerloss index/"},
+        StruckHealCase{"stored_again_pack_remove_error", true, "remove 1 error data/"},
+        StruckHealCase{"stored_again_power_loss_at_the_removal", true, "remove 1 powerloss data/"},
+        StruckHealCase{"stored_again_record_remove_error", true, "remove 1 error suspect/"},
+        StruckHealCase{"stored_again_power_loss_at_the_record", true, "remove 1 powerloss suspect/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
@@ -977,5 +1081,92 @@ INSTANTIATE_TEST_SUITE_P(
             {"data/", "index/", "snapshots/", "packindex/"}, true, true},
         Lag{"only_its_snapshot_then_the_one_before_deleted_named_by_the_job", {"snapshots/"}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A store that lies about one pack in its answers to a deep verification: one byte of
+// the body altered, the body cut short, or the object answered as not found; once, twice
+// (the verification's reading and its second reading), or in every answer of the run.
+// The body's length is what the lie left, so the answer is well formed. No object is
+// deleted on such a word, and once the store answers honestly the next backup, a deep
+// verification that says nothing, every snapshot's restore and a prune follow.
+struct Lie {
+  const char* name;
+  enum { Flip, Cut, Gone } kind;
+  int times;  // 0: every answer of the run
+  friend void PrintTo(const Lie& l, std::ostream* os) { *os << l.name; }
+};
+
+struct LyingStoreOverS3 : S3RuleVault, ::testing::WithParamInterface<Lie> {};
+
+TEST_P(LyingStoreOverS3, NoHealthyObjectIsDeletedAndEverySnapshotRestores) {
+  const Lie& c = GetParam();
+  const std::string file = fs::path(Largest("data")).filename().string();
+  const std::string pack = file.substr(0, file.find('.'));
+  ASSERT_EQ(pack.size(), 64u) << file;
+  const std::set<std::string> before = Stored("data");
+  ASSERT_TRUE(before.contains(pack));
+  std::atomic<int> lies{0};
+  std::mutex seenMu;
+  std::set<std::string> seen;  // what the verification asked for, should no lie land
+  const auto asked = [&](const HttpRequest& r) {
+    {
+      std::lock_guard l(seenMu);
+      if (r.Method == "GET") seen.insert(r.Target);
+    }
+    return r.Method == "GET" && r.Target.find("/data/") != std::string::npos &&
+           r.Target.find(pack) != std::string::npos && (c.times == 0 || lies < c.times);
+  };
+  if (c.kind == Lie::Gone) {
+    proxy_->SetStandIn([&](const HttpRequest& r) -> std::optional<HttpReply> {
+      if (!asked(r)) return std::nullopt;
+      lies++;
+      return HttpReply{404, "<?xml version=\"1.0\"?><Error><Code>NoSuchKey</Code></Error>", {}};
+    });
+  } else {
+    proxy_->SetRule([&](const HttpRequest& r, int status, const HttpHeaders& headers, std::string& body) {
+      {
+        std::lock_guard l(seenMu);
+        seen.insert(r.Method + " " + r.Target + " " + std::to_string(status) + " " + std::to_string(body.size()) +
+                    (AnswerProxy::Whole(status, headers) ? " whole" : ""));
+      }
+      if (status / 100 != 2 || !AnswerProxy::Whole(status, headers) || !asked(r) || body.size() < 2) return;
+      lies++;
+      if (c.kind == Lie::Flip) {
+        body[body.size() / 2] = static_cast<char>(body[body.size() / 2] ^ 0x10);
+      } else {
+        body.resize(body.size() / 2);
+      }
+    });
+  }
+  TorvikRun r = Engine({"deepverify"});
+  proxy_->SetStandIn(nullptr);
+  proxy_->SetRule(nullptr);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_GT(lies.load(), 0) << ::testing::PrintToString(seen);
+  const auto expectNoneDeleted = [&](const std::string& when) {
+    const std::set<std::string> now = Stored("data");
+    for (const std::string& f : before) EXPECT_TRUE(now.contains(f)) << f << " was deleted " << when;
+  };
+  expectNoneDeleted("by the deep verification told lies");
+  // Two readings alike are still one transport's word: the pack is only named suspect.
+  if (c.kind == Lie::Flip && c.times != 1) EXPECT_TRUE(Stored("suspect").contains(pack)) << r.out << r.err;
+
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  expectNoneDeleted("by the backup after it");
+  r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  expectNoneDeleted("by the honest deep verification");
+  EXPECT_TRUE(Stored("suspect").empty()) << r.out;
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentDeepVerify());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LyingStoreOverS3,
+                         ::testing::Values(Lie{"flipped_once", Lie::Flip, 1}, Lie{"flipped_twice", Lie::Flip, 2},
+                                           Lie{"flipped_always", Lie::Flip, 0}, Lie{"cut_once", Lie::Cut, 1},
+                                           Lie{"cut_twice", Lie::Cut, 2}, Lie{"cut_always", Lie::Cut, 0},
+                                           Lie{"gone_once", Lie::Gone, 1}, Lie{"gone_always", Lie::Gone, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

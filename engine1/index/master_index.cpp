@@ -1,5 +1,6 @@
 #include "engine1/index/master_index.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "lib/fmt/sprintf.h"
@@ -80,11 +81,23 @@ Result<PackedBlob> MasterIndex::LookupAny(const engine1::ID& id, BlobType t) {
   std::shared_lock l(idxMutex_);
   for (const IndexPtr& idx : idx_) {
     auto pb = idx->LookupAny(id, t);
+    if (pb && doubted_.contains(pb->PackID)) {
+      auto all = idx->LookupAll(id, t);
+      if (!all) return lib::Fail(all.error());
+      auto sound = std::find_if(all->begin(), all->end(), [&](const PackedBlob& c) { return !doubted_.contains(c.PackID); });
+      if (sound == all->end()) continue;
+      return *sound;
+    }
     if (pb) return pb;
     if (pb.error() == indexcommon::ErrItemNotFound()) continue;
     return lib::Fail(pb.error());
   }
   return lib::Fail(lib::errors::Make<ErrBlobNotFoundInAnyIndex>(id, t));
+}
+
+void MasterIndex::Doubt(std::set<engine1::ID> packs) {
+  std::unique_lock l(idxMutex_);
+  doubted_ = std::move(packs);
 }
 
 Result<std::vector<PackedBlob>> MasterIndex::LookupAll(const engine1::ID& id, BlobType t) {

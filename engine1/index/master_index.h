@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <shared_mutex>
 #include <span>
 #include <vector>
@@ -61,6 +62,10 @@ class MasterIndex {
   bool WaitForFilledStore(const Context& ctx);
   void SetPieceEntries(size_t n) { pieceEntries_ = n; }
   Result<PackedBlob> LookupAny(const engine1::ID& id, BlobType t);
+  // From now on LookupAny passes over the copies in these packs (others are still
+  // found), so that what only they hold counts as not stored; LookupAll still gives
+  // them, for a reader that has nothing better.
+  void Doubt(std::set<engine1::ID> packs);
   Result<std::vector<PackedBlob>> LookupAll(const engine1::ID& id, BlobType t);
   Result<std::vector<PackedBlob>> ListPack(const engine1::ID& pack);
   // The callback must not call the master index (its lock is held).
@@ -79,6 +84,7 @@ class MasterIndex {
 
  private:
   std::vector<IndexPtr> idx_;
+  std::set<engine1::ID> doubted_;
   mutable std::shared_mutex idxMutex_;
   std::shared_ptr<IndexFactory> ist_;
   size_t pieceEntries_ = kStorePieceEntries;

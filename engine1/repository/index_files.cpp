@@ -249,7 +249,7 @@ Result<size_t> Repository::IndexUnlistedPacks(const Context& ctx,
   Error err = StatFilesInParallel(ctx, *be_, DataFile, kIndexLoaders,
                                   [&](const Context& c, const engine1::ID& pack, int64_t) -> Error {
                                     if (listed.contains(pack)) return {};
-                                    auto got = ListPack(c, pack);
+                                    auto got = ListCheckedPack(c, pack);
                                     if (!got) {
                                       if (c.Err()) return c.Err();
                                       lib::sync::MutexLock l(mu);

@@ -12,6 +12,7 @@
 #include "engine1/chunker/chunker.h"
 #include "engine1/packindex/packindex.h"
 #include "engine1/repoaccess.h"
+#include "engine1/repository/held_bytes.h"
 #include "engine1/repository/key.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/bufferpool/bufferpool.h"
@@ -968,6 +969,20 @@ Result<PackListing> Repository::ListPack(const Context& ctx, const engine1::ID& 
   auto blobs = pack::List(**k, rd, st->Size);
   if (!blobs) return lib::Fail(blobs.error());
   return PackListing{std::move(*blobs), st->Size};
+}
+
+Result<PackListing> Repository::ListCheckedPack(const Context& ctx, const engine1::ID& pack) {
+  auto k = needKey();
+  if (!k) return lib::Fail(k.error());
+  auto data = be_->LoadFull(ctx, Handle{DataFile, pack.String()});
+  if (!data) return lib::Fail(data.error());
+  if (Hash(*data) != pack) {
+    return lib::Fail(Damagedf("<pack/%s> is damaged: its name is not the SHA-256 of its contents", pack.Str()));
+  }
+  HeldBytesAt rd(*data);
+  auto blobs = pack::List(**k, rd, static_cast<int64_t>(data->size()));
+  if (!blobs) return lib::Fail(blobs.error());
+  return PackListing{std::move(*blobs), static_cast<int64_t>(data->size())};
 }
 
 // ---- whole files

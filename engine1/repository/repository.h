@@ -311,6 +311,10 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
                  const std::function<Error(const libquarn::storage::common::StatListInfo&)>& fn);
   // The blobs of a pack, read from its header.
   Result<PackListing> ListPack(const Context& ctx, const engine1::ID& pack);
+  // The blobs of a pack read whole, once its name was found to be the SHA-256 of its
+  // bytes: a header alone vouches for nothing behind it. A pack that fails is damaged
+  // (IsDamaged), or its read failed.
+  Result<PackListing> ListCheckedPack(const Context& ctx, const engine1::ID& pack);
 
   // ---- whole files: config, snapshots, index files, locks, pack indexes
   // Each is named by the SHA-256 of its stored bytes; the null ID with an error.
@@ -351,10 +355,13 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // again lives in another pack, which the old lists would not keep. The superseded
   // index files.
   Result<std::vector<engine1::ID>> TakeOutOfIndex(const Context& ctx, const std::vector<PackedBlob>& copies);
-  // Reads the header of every pack that no loaded index file lists and enters its blobs
-  // into the master index as new entries (saved with the next SaveIndex): what a
-  // damaged index file listed is found again. A header that cannot be read is handed
-  // to onUnreadable and passed over. The number of packs entered.
+  // Reads every pack that no loaded index file lists whole and, where its name is the
+  // SHA-256 of its bytes, enters the blobs of its header into the master index as new
+  // entries (saved with the next SaveIndex): what a damaged index file listed is found
+  // again. Such a pack may be one a heal took out of the index, or one a dead job's
+  // store kept other than it was sent, and what is deduplicated against it is never
+  // stored again. A pack that fails (or whose header cannot be read) is handed to
+  // onUnreadable and passed over. The number of packs entered.
   Result<size_t> IndexUnlistedPacks(const Context& ctx,
                                     const std::function<void(const engine1::ID&, const Error&)>& onUnreadable);
   // Writes one index file with every entry of the master index but those that drop

@@ -10,6 +10,7 @@
 #include "engine1/backend/heldwrites.h"
 #include "engine1/handle.h"
 #include "engine1/repository/key.h"
+#include "engine1/repository/suspect.h"
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
@@ -326,6 +327,11 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
       }
     }
   }
+  // A pack a heal named suspect may be damaged: what only it holds counts as not stored,
+  // and is stored again where this backup meets it.
+  auto suspects = engine1::repository::SuspectPacks(ctx, r);
+  if (!suspects) return lib::errors::Wrap(suspects.error(), "Loading indexes");
+  r.MasterIndex().Doubt(std::move(*suspects));
 
   bool hasProtectionLimit = false;
   uint64_t protectionLimit = 0;

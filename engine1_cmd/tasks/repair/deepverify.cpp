@@ -1,10 +1,14 @@
 // "deepverify": reads every pack once and checks every blob the index places in it as a
 // restore would (its length, its authentication, its content hash), reads every index
 // and snapshot file, and walks every snapshot's trees, so that each damaged or missing
-// blob is named with its pack and with the snapshots and files that use it. What is
-// damaged or missing is then taken out of the index (no pack changes): the next backup
-// of a file that still has that content stores it again, and as blobs are addressed by
-// their content, that one new copy mends every snapshot that uses it.
+// blob is named with its pack and with the snapshots and files that use it. A damaged
+// pack is then healed in steps that each leave what the next run can finish: it is
+// named in the record of suspect packs, what still reads of it is written into new
+// packs that are read back, an index without it is stored, and it is removed only once
+// every blob it holds has such a checked copy. What only it held stays in it, out of
+// the index, until the next backup of a file with that content stores it again (as
+// blobs are addressed by their content, that one copy mends every snapshot that uses
+// it); a suspect pack that reads whole again has its blobs indexed again.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -27,7 +31,9 @@
 #include "engine1/packindex/packindex.h"
 #include "engine1/progress.h"
 #include "engine1/repoaccess.h"
+#include "engine1/repository/held_bytes.h"
 #include "engine1/repository/repository.h"
+#include "engine1/repository/suspect.h"
 #include "engine1/snapshot.h"
 #include "engine1/walk/walk.h"
 #include "engine1_cmd/progress/progress.h"
@@ -85,21 +91,6 @@ struct Bad {
   std::string why;
 };
 
-// The pack file's bytes as a random-access reader.
-class BytesAt final : public lib::io::ReaderAt {
- public:
-  explicit BytesAt(const std::vector<uint8_t>& b) : b_(b) {}
-  lib::Result<size_t> ReadAt(std::span<uint8_t> p, int64_t off) override {
-    if (off < 0 || static_cast<uint64_t>(off) >= b_.size()) return 0;
-    size_t n = std::min(p.size(), b_.size() - static_cast<size_t>(off));
-    std::copy_n(b_.begin() + off, n, p.begin());
-    return n;
-  }
-
- private:
-  const std::vector<uint8_t>& b_;
-};
-
 // What the walk keeps of a tree: its sub-trees, and whether it names a blob that is
 // damaged or missing itself.
 struct TreeSeen {
@@ -116,6 +107,256 @@ std::string UsesText(const std::vector<Use>& uses) {
   }
   if (uses.size() > kUsesShown) s += Sprintf(" and %d more", uses.size() - kUsesShown);
   return s + ")";
+}
+
+// A blob that no pack holds whole any more comes back only with a backup that meets
+// its content: the next backup of a Protected Item, whose newest snapshot is the
+// parent it starts from. A blob only older snapshots use is in no file that backup
+// reads, and no backup can end the warning: the user can, by deleting the snapshot
+// or removing what uses it from it, and each such use is named with that action.
+// Whether some use is one the next backup can heal.
+bool NameActions(const std::vector<engine1::SnapshotPtr>& snapshots, const std::vector<Use>& uses) {
+  std::map<std::pair<std::string, std::string>, std::pair<int64_t, ID>> newest;  // of each item and host
+  for (const auto& sn : snapshots) {
+    if (!sn->ID()) continue;
+    auto& n = newest[{sn->SourceRef, sn->Hostname}];
+    if (n.second.IsNull() || sn->Time.Unix() > n.first) n = {sn->Time.Unix(), *sn->ID()};
+  }
+  std::map<ID, const engine1::Snapshot*> byID;
+  for (const auto& sn : snapshots) {
+    if (sn->ID()) byID[*sn->ID()] = sn.get();
+  }
+  bool next = false;
+  for (const Use& u : uses) {
+    auto it = byID.find(u.snapshot);
+    if (it != byID.end() && newest[{it->second->SourceRef, it->second->Hostname}].second == u.snapshot) next = true;
+  }
+  if (next) return true;
+  std::set<std::pair<ID, std::string>> named;
+  for (const Use& u : uses) {
+    if (named.size() >= kUsesShown || !named.emplace(u.snapshot, u.path).second) continue;
+    if (u.path.empty()) {
+      Err(Sprintf(Tr("Snapshot %s cannot be restored, and no backup can store its data again: delete snapshot %s."),
+                  u.snapshot.Str(), u.snapshot.Str()));
+    } else {
+      Err(Sprintf(
+          Tr("%s in snapshot %s cannot be restored, and no backup can store its data again: delete snapshot %s, or remove %s from it."),
+                  u.path, u.snapshot.Str(), u.snapshot.Str(), u.path));
+    }
+  }
+  return false;
+}
+
+// What the scan found, for the heal.
+struct HealInput {
+  const std::set<ID>& damaged;     // packs on storage that are not whole
+  const std::set<ID>& suspects;    // named in the record when the run began
+  const std::set<ID>& soundAgain;  // suspect packs that read whole
+  const std::map<ID, std::vector<Entry>>& indexed;
+  const std::map<ID, std::vector<engine1::Blob>>& headers;
+  const std::vector<Bad>& bad;
+  const std::vector<ID>& damagedIndexes;
+  std::set<ID>& checked;  // packs read whole; the new packs join once read back
+  const std::map<ID, int64_t>& listed;
+  size_t reindexed;
+};
+
+// What a pack holds: the index's entries in it and the blobs of its header.
+std::vector<Entry> HeldIn(const HealInput& in, const ID& pack) {
+  std::vector<Entry> held;
+  if (auto it = in.indexed.find(pack); it != in.indexed.end()) held = it->second;
+  if (auto it = in.headers.find(pack); it != in.headers.end()) {
+    for (const engine1::Blob& b : it->second) held.push_back(Entry{b.ID, b.Type, b.Offset, b.Length});
+  }
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  return held;
+}
+
+// The heal of the damaged packs, in steps that each leave what the next run finishes:
+// the record of suspect packs first; then new copies of what still reads and has no
+// checked copy elsewhere, read back once stored; then one index without the damaged
+// packs' copies (and with the blobs of suspect packs that read whole again); and only
+// then the removal of a damaged pack, when every blob it holds has a checked copy in
+// another pack. A pack that keeps a blob no other pack has stays, out of the index and
+// in the record, and no backup deduplicates against it.
+void HealDamagedPacks(const Context& ctx, Repository& repo, HealInput& in, std::atomic<bool>& failed) {
+  std::set<std::tuple<ID, ID, uint64_t>> badAt;
+  for (const Bad& b : in.bad) badAt.emplace(b.pack, b.at.blob, b.at.offset);
+  auto covered = [&](const BlobHandle& h, const ID& pack) {
+    auto all = repo.IndexLookupAll(h.ID, h.Type);
+    if (!all) return false;
+    return std::any_of(all->begin(), all->end(),
+                       [&](const engine1::PackedBlob& pb) { return pb.PackID != pack && in.checked.contains(pb.PackID); });
+  };
+
+  std::set<ID> healing;
+  for (const ID& pack : in.damaged) {
+    if (!in.suspects.contains(pack)) {
+      size_t n = 0;
+      for (const Bad& b : in.bad) n += b.pack == pack;
+      const std::string why = n ? Sprintf("%d blobs failed their check", n)
+                                : std::string("its name is not the SHA-256 of its contents");
+      // No copy is made and nothing removed before the record holds the pack: the next
+      // run finds the damage again. Its damaged copies still leave the index, so that no
+      // backup takes them as stored.
+      if (Error e = engine1::repository::MarkSuspect(ctx, repo, pack, why)) {
+        Err(Sprintf("Couldn't name <pack/%s> among the suspect packs: %s. Only its damaged blobs leave the index.",
+                    pack.Str(), e.Text()));
+        failed = true;
+        continue;
+      }
+    }
+    healing.insert(pack);
+  }
+
+  size_t copied = 0;
+  std::set<ID> copiedFrom;
+  std::set<BlobHandle> copiedNow;
+  Error rewriteErr;
+  for (const ID& pack : healing) {
+    std::vector<Entry> wanted;
+    for (const Entry& en : HeldIn(in, pack)) {
+      const BlobHandle h{en.blob, en.type};
+      if (badAt.contains({pack, en.blob, en.offset}) || copiedNow.contains(h) || covered(h, pack)) continue;
+      wanted.push_back(en);
+    }
+    if (wanted.empty()) continue;
+    auto data = repo.Backend().LoadFull(ctx, engine1::Handle{engine1::DataFile, pack.String()});
+    if (!data) {
+      rewriteErr = data.error();
+      break;
+    }
+    for (const Entry& en : wanted) {
+      if (en.offset > data->size() || en.length > data->size() - en.offset) continue;
+      std::vector<uint8_t> sealed(data->begin() + static_cast<ptrdiff_t>(en.offset),
+                                  data->begin() + static_cast<ptrdiff_t>(en.offset + en.length));
+      auto sum = Checksum(repo, en.type, sealed);
+      if (!sum || *sum != en.blob) continue;
+      rewriteErr = repo.SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, en.type, sealed, en.blob);
+      if (rewriteErr) break;
+      copied++;
+      copiedNow.insert(BlobHandle{en.blob, en.type});
+      copiedFrom.insert(pack);
+    }
+    if (rewriteErr) break;
+  }
+  if (!rewriteErr) rewriteErr = repo.Flush(ctx);
+  // A copy counts once the store gives back the bytes its pack is named by.
+  if (!rewriteErr) {
+    for (const ID& fresh : repo.NewPacksThisJob()) {
+      if (in.checked.contains(fresh)) continue;
+      auto back = repo.ListCheckedPack(ctx, fresh);
+      if (!back) {
+        rewriteErr = lib::errors::Wrap(back.error(), Sprintf("Reading back <pack/%s>", fresh.Str()));
+        break;
+      }
+      in.checked.insert(fresh);
+    }
+  }
+  if (rewriteErr) {
+    // The damaged packs stay, and so do their readable copies.
+    Err(Sprintf(Tr("Couldn't rewrite the readable blobs of the damaged packs: %s"), rewriteErr.Text()));
+    failed = true;
+  } else if (copied > 0) {
+    Out(Sprintf(Tr("Rewrote %d readable blobs of %d damaged packs into new packs."), copied, copiedFrom.size()));
+  }
+
+  // Every damaged copy leaves the index, and every copy in a damaged pack that has a
+  // checked one elsewhere; one that has none yet stays where it reads.
+  std::vector<engine1::PackedBlob> leaving;
+  for (const Bad& b : in.bad) {
+    leaving.push_back(engine1::PackedBlob{.PackID = b.pack, .ID = b.at.blob, .Length = b.at.length,
+                                          .Offset = b.at.offset, .Type = b.at.type});
+  }
+  const size_t damagedCopies = leaving.size();
+  for (const ID& pack : healing) {
+    auto it = in.indexed.find(pack);
+    if (it == in.indexed.end()) continue;
+    for (const Entry& en : it->second) {
+      if (badAt.contains({pack, en.blob, en.offset}) || !covered(BlobHandle{en.blob, en.type}, pack)) continue;
+      leaving.push_back(engine1::PackedBlob{.PackID = pack, .ID = en.blob, .Length = en.length, .Offset = en.offset,
+                                            .Type = en.type});
+    }
+  }
+  // A suspect pack that reads whole was never damaged (or a lie has passed): what the
+  // heal took of it out of the index comes back.
+  size_t back = 0;
+  for (const ID& pack : in.soundAgain) {
+    std::set<std::tuple<ID, engine1::BlobType, uint64_t>> there;
+    if (auto it = in.indexed.find(pack); it != in.indexed.end()) {
+      for (const Entry& en : it->second) there.emplace(en.blob, en.type, en.offset);
+    }
+    std::vector<engine1::PackedBlob> add;
+    if (auto it = in.headers.find(pack); it != in.headers.end()) {
+      for (const engine1::Blob& b : it->second) {
+        if (!there.contains({b.ID, b.Type, b.Offset})) add.push_back(engine1::PackedBlob::Of(pack, b));
+      }
+    }
+    if (!add.empty()) {
+      if (Error e = repo.MasterIndex().StoreMany(add)) {
+        Err(Sprintf("Couldn't index <pack/%s> again: %s", pack.Str(), e.Text()));
+        failed = true;
+        continue;
+      }
+      back += add.size();
+    }
+    Out(Sprintf("<pack/%s> reads whole again: the blobs it holds are indexed again.", pack.Str()));
+  }
+
+  if (in.reindexed > 0) Out(Sprintf(Tr("Indexed %d data packs that no index file listed."), in.reindexed));
+  bool indexStored = true;
+  if (!leaving.empty() || !in.damagedIndexes.empty() || copied > 0 || in.reindexed > 0 || back > 0) {
+    if (damagedCopies > 0) Out(Sprintf(Tr("Taking %d damaged or missing blobs out of the index..."), damagedCopies));
+    Out(Tr("Saving updated index..."));
+    auto superseded = repo.TakeOutOfIndex(ctx, leaving);
+    if (!superseded) {
+      Err(Sprintf(Tr("Couldn't take the damaged blobs out of the index: %s"), superseded.error().Text()));
+      failed = true;
+      indexStored = false;
+    } else {
+      // This run holds the exclusive lock: the files replaced go.
+      std::vector<ID> replaced = *superseded;
+      replaced.insert(replaced.end(), in.damagedIndexes.begin(), in.damagedIndexes.end());
+      for (const ID& old : replaced) {
+        if (Error re = repo.Backend().Remove(ctx, engine1::Handle{engine1::IndexFile, old.String()})) {
+          Err(Sprintf("Delete <index/%s>: %s", old.Str(), re.Text()));
+        }
+      }
+    }
+  }
+  if (!indexStored) return;
+
+  // A damaged pack goes only when it holds nothing that lacks a checked copy elsewhere,
+  // and its name leaves the record after it. One whose header does not read may hold
+  // more than the index knows: it stays for the cleanup, which removes it once no
+  // snapshot needs it.
+  for (const ID& pack : healing) {
+    size_t lacking = 0;
+    for (const Entry& en : HeldIn(in, pack)) lacking += !covered(BlobHandle{en.blob, en.type}, pack);
+    if (lacking > 0 || !in.headers.contains(pack)) {
+      Out(Sprintf("<pack/%s> is damaged and stays, out of the index, until every blob it holds has a checked copy "
+                  "in another pack (%d have none yet).",
+                  pack.Str(), lacking));
+      continue;
+    }
+    if (Error re = repo.Backend().Remove(ctx, engine1::Handle{engine1::DataFile, pack.String()})) {
+      Err(Sprintf("Delete <data/%s>: %s", pack.Str(), re.Text()));
+      failed = true;
+      continue;
+    }
+    Out(Sprintf("Removed the damaged <pack/%s>: every blob it holds has a checked copy in another pack.", pack.Str()));
+    if (Error ce = engine1::repository::ClearSuspect(ctx, repo, pack)) {
+      Err(Sprintf("Couldn't take <pack/%s> out of the suspect packs: %s", pack.Str(), ce.Text()));
+    }
+  }
+  // Names of packs that read whole again, or that are gone, leave the record.
+  for (const ID& pack : in.suspects) {
+    if (!in.soundAgain.contains(pack) && in.listed.contains(pack)) continue;
+    if (Error ce = engine1::repository::ClearSuspect(ctx, repo, pack)) {
+      Err(Sprintf("Couldn't take <pack/%s> out of the suspect packs: %s", pack.Str(), ce.Text()));
+    }
+  }
 }
 
 }  // namespace
@@ -259,6 +500,9 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     // Packs that no index file lists (a damaged or lost one) are indexed from their
     // headers, and the index written at the end keeps them. Unreadable headers are
     // reported by the scan.
+    auto suspectsRead = engine1::repository::SuspectPacks(ctx, repo);
+    if (!suspectsRead) return lib::errors::Wrap(suspectsRead.error(), "List(Suspect packs)");
+    const std::set<ID> suspects = std::move(*suspectsRead);
     auto reindexed = repo.IndexUnlistedPacks(ctx, [](const ID&, const Error&) {});
     if (!reindexed) return reindexed.error();
     Out(Sprintf(loading, 2, 2));
@@ -283,6 +527,9 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     std::mutex badMu;
     std::vector<Bad> bad;
     std::set<ID> damagedPacks;  // on storage, and not whole
+    std::set<ID> checked;       // read whole: named by the SHA-256 of their bytes, every blob sound
+    std::map<ID, std::vector<engine1::Blob>> headers;  // of the damaged and the suspect packs, where it reads
+    std::set<ID> soundAgain;                           // suspect packs that read whole
     for (auto& [pack, entries] : indexed) {
       std::sort(entries.begin(), entries.end());
       entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
@@ -321,6 +568,8 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
             std::vector<std::string> out, err;
             uint64_t bytes = 0;
             bool unsound = false;  // its name or its header does not hold
+            bool whole = false;    // its name and every blob of the index in it hold
+            std::optional<std::vector<engine1::Blob>> header;
           };
           auto read = [&]() -> Reading {
             Reading r;
@@ -344,7 +593,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
             }
             const bool misnamed = engine1::Hash(*data) != pack;
             r.unsound = misnamed;
-            BytesAt rd(*data);
+            engine1::repository::HeldBytesAt rd(*data);
             auto header = engine1::pack::List(*key, rd, static_cast<int64_t>(data->size()));
             if (!header) {
               r.unsound = true;
@@ -352,6 +601,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
             } else {
               std::set<BlobHandle> listed;
               for (const engine1::Blob& b : *header) listed.insert(b.Handle());
+              r.header = *header;
               for (const Entry& en : entries) {
                 if (listed.contains(BlobHandle{en.blob, en.type})) continue;
                 r.err.push_back(Sprintf("<%s/%s> is indexed in <pack/%s>, whose header does not list it",
@@ -378,6 +628,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
             if (misnamed && r.found.empty() && r.out.empty()) {
               r.err.push_back(Sprintf("<pack/%s> is damaged: its name is not the SHA-256 of its contents", pack.Str()));
             }
+            r.whole = !r.unsound && r.found.empty() && r.out.empty() && r.err.empty();
             return r;
           };
           Reading r = read();
@@ -393,15 +644,24 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
           }
           if (c.Done()) return c.Cause();
           p->Report(engine1::Stat{.Files = 1, .Bytes = r.bytes});
+          // A suspect pack was named when its heal began: what its reading says of the
+          // pack as a whole is told again, not warned of again.
+          const bool suspect = suspects.contains(pack);
           for (const std::string& line : r.out) Out(line);
-          for (const std::string& line : r.err) Err(line);
-          if (!r.out.empty() || !r.err.empty()) failed = true;
-          std::vector<Bad>& found = r.found;
-          if (!found.empty() || r.unsound) {
-            failed = true;
-            std::lock_guard l(badMu);
-            bad.insert(bad.end(), found.begin(), found.end());
+          for (const std::string& line : r.err) suspect ? Out(line) : Err(line);
+          if (!suspect && (!r.out.empty() || !r.err.empty())) failed = true;
+          std::lock_guard l(badMu);
+          if (r.whole) {
+            checked.insert(pack);
+            if (suspect) {
+              soundAgain.insert(pack);
+              headers[pack] = std::move(*r.header);
+            }
+          }
+          if (!r.found.empty() || r.unsound) {
+            bad.insert(bad.end(), r.found.begin(), r.found.end());
             damagedPacks.insert(pack);
+            if (r.header) headers[pack] = std::move(*r.header);
           }
           return {};
         });
@@ -432,9 +692,19 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
       return lib::errors::Wrap(le, "List(Snapshots)");
     }
 
+    // A damaged copy of a blob that has a checked copy in another pack loses nothing.
+    auto coveredOutside = [&](const BlobHandle& h, const ID& pack) {
+      auto all = repo.IndexLookupAll(h.ID, h.Type);
+      if (!all) return false;
+      return std::any_of(all->begin(), all->end(),
+                         [&](const engine1::PackedBlob& pb) { return pb.PackID != pack && checked.contains(pb.PackID); });
+    };
     Uses uses;
-    std::set<BlobHandle> unusable;  // damaged or missing copies, by handle
-    for (const Bad& b : bad) unusable.insert(BlobHandle{b.at.blob, b.at.type});
+    std::set<BlobHandle> unusable;  // damaged or missing copies with no checked one elsewhere, by handle
+    for (const Bad& b : bad) {
+      BlobHandle h{b.at.blob, b.at.type};
+      if (!coveredOutside(h, b.pack)) unusable.insert(h);
+    }
     std::set<BlobHandle> unindexed;
     auto usable = [&](const BlobHandle& h) {
       if (unusable.contains(h)) return false;
@@ -536,13 +806,31 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     });
     for (const Bad& b : bad) {
       BlobHandle h{b.at.blob, b.at.type};
-      Err(Sprintf("Loading <%s/%s> from <pack/%s>: %s", Kind(b.at.type), b.at.blob.Str(), b.pack.Str(), b.why) +
-          UsesText(uses[h]));
+      const std::string line =
+          Sprintf("Loading <%s/%s> from <pack/%s>: %s", Kind(b.at.type), b.at.blob.Str(), b.pack.Str(), b.why);
+      if (!unusable.contains(h)) {
+        // Another pack holds a checked copy: a damaged copy in a pack whose heal was
+        // begun is told, one found now is still damage to report.
+        if (suspects.contains(b.pack)) {
+          Out(line + std::string(" (a checked copy is in another pack)"));
+        } else {
+          Err(line + std::string(" (a checked copy is in another pack)"));
+          failed = true;
+        }
+        continue;
+      }
+      Err(line + UsesText(uses[h]));
+      failed = true;
     }
     for (const BlobHandle& h : unindexed) {
       Err(Sprintf("<%s/%s> is not present in any index", Kind(h.Type), h.ID.Str()) + UsesText(uses[h]));
       failed = true;
     }
+    // What the next backup can heal is said once; what it cannot is named with the
+    // action that ends it.
+    bool nextBackupHeals = false;
+    for (const BlobHandle& h : unusable) nextBackupHeals = NameActions(snapshots, uses[h]) || nextBackupHeals;
+    for (const BlobHandle& h : unindexed) nextBackupHeals = NameActions(snapshots, uses[h]) || nextBackupHeals;
 
     // The pack indexes are checked, and made again where they do not hold, before a heal
     // below takes copies out of the index (which removes the pack indexes naming them).
@@ -552,84 +840,10 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     if (!packIndexes) return packIndexes.error();
     if (*packIndexes) failed = true;
 
-    // A heal ends clean: what still reads of a damaged pack is written into new packs,
-    // and the damaged pack goes once an index without it is stored. Left in place, it
-    // would be met by every later verification, and a reindex would bring its damaged
-    // copies back.
-    std::vector<engine1::PackedBlob> moved;
-    std::vector<ID> doomed;
-    if (!damagedPacks.empty()) {
-      std::set<std::tuple<ID, ID, uint64_t>> badAt;
-      for (const Bad& b : bad) badAt.emplace(b.pack, b.at.blob, b.at.offset);
-      Error rewriteErr;
-      for (const ID& pack : damagedPacks) {
-        auto it = indexed.find(pack);
-        if (it == indexed.end()) continue;  // nothing indexed lives there: not ours to remove
-        auto data = repo.Backend().LoadFull(ctx, engine1::Handle{engine1::DataFile, pack.String()});
-        if (!data) {
-          rewriteErr = data.error();
-          break;
-        }
-        for (const Entry& en : it->second) {
-          if (badAt.contains({pack, en.blob, en.offset})) continue;
-          if (en.offset > data->size() || en.length > data->size() - en.offset) continue;
-          std::vector<uint8_t> sealed(data->begin() + static_cast<ptrdiff_t>(en.offset),
-                                      data->begin() + static_cast<ptrdiff_t>(en.offset + en.length));
-          auto sum = Checksum(repo, en.type, sealed);
-          if (!sum || *sum != en.blob) continue;
-          rewriteErr = repo.SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(ctx, en.type, sealed, en.blob);
-          if (rewriteErr) break;
-          moved.push_back(engine1::PackedBlob{.PackID = pack, .ID = en.blob, .Length = en.length,
-                                              .Offset = en.offset, .Type = en.type});
-        }
-        if (rewriteErr) break;
-        doomed.push_back(pack);
-      }
-      if (!rewriteErr) rewriteErr = repo.Flush(ctx);
-      if (rewriteErr) {
-        // The readable copies stay where they are, and the packs with them.
-        Err(Sprintf(Tr("Couldn't rewrite the readable blobs of the damaged packs: %s"), rewriteErr.Text()));
-        moved.clear();
-        doomed.clear();
-      } else if (!doomed.empty()) {
-        Out(Sprintf(Tr("Rewrote %d readable blobs of %d damaged packs into new packs."), moved.size(), doomed.size()));
-      }
-    }
-
-    if (*reindexed > 0) Out(Sprintf(Tr("Indexed %d data packs that no index file listed."), *reindexed));
-    if (!bad.empty() || !damagedIndexes.empty() || !doomed.empty() || *reindexed > 0) {
-      std::vector<engine1::PackedBlob> copies;
-      for (const Bad& b : bad) {
-        copies.push_back(engine1::PackedBlob{.PackID = b.pack, .ID = b.at.blob, .Length = b.at.length,
-                                             .Offset = b.at.offset, .Type = b.at.type});
-      }
-      const size_t damagedCopies = copies.size();
-      copies.insert(copies.end(), moved.begin(), moved.end());
-      if (damagedCopies > 0) {
-        Out(Sprintf(Tr("Taking %d damaged or missing blobs out of the index..."), damagedCopies));
-      }
-      Out(Tr("Saving updated index..."));
-      auto superseded = repo.TakeOutOfIndex(ctx, copies);
-      if (!superseded) {
-        Err(Sprintf(Tr("Couldn't take the damaged blobs out of the index: %s"), superseded.error().Text()));
-      } else {
-        // This run holds the exclusive lock: the files replaced go.
-        std::vector<ID> replaced = *superseded;
-        replaced.insert(replaced.end(), damagedIndexes.begin(), damagedIndexes.end());
-        for (const ID& old : replaced) {
-          if (Error re = repo.Backend().Remove(ctx, engine1::Handle{engine1::IndexFile, old.String()})) {
-            Err(Sprintf("Delete <index/%s>: %s", old.Str(), re.Text()));
-          }
-        }
-        // Nothing indexed points into them any more.
-        for (const ID& pack : doomed) {
-          if (Error re = repo.Backend().Remove(ctx, engine1::Handle{engine1::DataFile, pack.String()})) {
-            Err(Sprintf("Delete <data/%s>: %s", pack.Str(), re.Text()));
-          }
-        }
-        if (damagedCopies > 0) Out(Tr("The next backup of the files that hold this data stores it again."));
-      }
-    }
+    HealInput in{damagedPacks, suspects, soundAgain, indexed, headers, bad, damagedIndexes, checked, sizes,
+                 *reindexed};
+    HealDamagedPacks(ctx, repo, in, failed);
+    if (nextBackupHeals) Out(Tr("The next backup of the files that hold this data stores it again."));
 
     Out(Tr("Scan complete."));
     if (failed) Err(Tr("Please contact your support agent for more information."));

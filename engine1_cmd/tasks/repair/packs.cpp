@@ -14,6 +14,7 @@
 #include "engine1/progress.h"
 #include "engine1/repoaccess.h"
 #include "engine1/repository/repository.h"
+#include "engine1/repository/suspect.h"
 #include "engine1_cmd/progress/progress.h"
 #include "engine1_cmd/tasks/lockedrepo.h"
 #include "engine1_cmd/tasks/repair/repair.h"
@@ -134,9 +135,28 @@ Error CmdRebuildIndex::Execute(const lib::context::Context& ctx, const std::vect
 
     auto idx = global->IndexStorageType->NewEmpty();
     if (!idx) return idx.error();
+    // A suspect pack is indexed again only when it reads whole; one that still does
+    // not stays out of the index, as its heal left it.
+    auto suspects = engine1::repository::SuspectPacks(ctx, repo);
+    if (!suspects) return suspects.error();
+    std::set<engine1::ID> soundAgain;
     bool packFailed = false;
     uint64_t entries = 0;
-    Error e = AllPacks(ctx, repo, [&](const Result& r) -> Error {
+    Error e = AllPacks(ctx, repo, [&](const Result& listed) -> Error {
+      Result checked;
+      if (suspects->contains(listed.PackID) && !listed.Err) {
+        checked.PackID = listed.PackID;
+        auto whole = repo.ListCheckedPack(ctx, listed.PackID);
+        if (!whole) {
+          if (ctx.Done()) return ctx.Cause();
+          Out(Sprintf("Suspect pack <data/%s> left out: %s", listed.PackID.Str(), whole.error().Text()));
+          return {};
+        }
+        checked.Entries = std::move(whole->blobs);
+        checked.Size = whole->size;
+        soundAgain.insert(listed.PackID);
+      }
+      const Result& r = checked.PackID.IsNull() ? listed : checked;
       if (r.Err) {
         // A read cut short by the end of the run says nothing of the pack.
         if (ctx.Done()) return ctx.Cause();
@@ -176,6 +196,11 @@ Error CmdRebuildIndex::Execute(const lib::context::Context& ctx, const std::vect
     auto saved = engine1::repository::SaveIndex(ctx, repo, **idx);
     if (!saved) return saved.error();
 
+    for (const engine1::ID& pack : soundAgain) {
+      if (Error ce = engine1::repository::ClearSuspect(ctx, repo, pack)) {
+        Err(Sprintf("Couldn't take <pack/%s> out of the suspect packs: %s", pack.Str(), ce.Text()));
+      }
+    }
     Out(Sprintf(Tr("Removing %d obsolete indexes..."), old->size()));
     for (const engine1::ID& id : *old) {
       if (Error re = repo.Backend().Remove(ctx, engine1::Handle{engine1::IndexFile, id.String()})) {

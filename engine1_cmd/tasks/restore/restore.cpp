@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine1/repository/repository.h"
+#include "engine1/repository/suspect.h"
 #include "engine1/filter/filter.h"
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
@@ -208,7 +209,14 @@ Error CmdRestore::Execute(const lib::context::Context& ctx, const std::vector<st
     // next backup of a file with that content stores it again. Only a locked restore
     // writes to the vault.
     if (auto met = repo->DamagedMet(); !met.empty() && lock && !ctx.Err()) {
-      if (auto taken = repo->TakeOutOfIndex(ctx, met)) {
+      // Their packs are named suspect first, so that a deep verification finishes the heal.
+      Error named;
+      for (const engine1::PackedBlob& pb : met) {
+        if (!named) named = engine1::repository::MarkSuspect(ctx, *repo, pb.PackID, "a restore found a blob damaged");
+      }
+      if (named) {
+        ErrLine(lib::fmt::Sprintf(Tr("Couldn't take the damaged blobs out of the index: %s"), named.Text()) + "\n");
+      } else if (auto taken = repo->TakeOutOfIndex(ctx, met)) {
         Out(lib::fmt::Sprintf(Tr("Took %d damaged or missing blobs out of the index: the next backup of the files "
                                  "that hold this data stores it again."),
                               met.size()) +
