@@ -23,6 +23,7 @@
 #include "lib/clock/clock.h"
 #include "lib/encoding/base64/base64.h"
 #include "lib/fs/fileinfo.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -467,7 +468,13 @@ TEST_F(RestoreVault, TarStreamHoldsOnlyWhatWasRead) {
                              Dir("up", {Dir("deeper", {File("pwn", "evil", 1, 0)}, 1)}, 1), File("ok", "fine", 1, 0)},
                             5);
   const std::string tar = root + "/out.tar";
-  TorvikRun r = RunEngine({"restore", "-RestoreType", "3", "-RestoreDestPath", "cat > '" + tar + "'", "--", id}, env);
+  TorvikRun r;
+  {
+    // A stream padded out to the claim would fill the disk; here it fails at 64 MiB.
+    tests::support::FileSizeLimit limit(64u << 20);
+    ASSERT_TRUE(limit.Set());
+    r = RunEngine({"restore", "-RestoreType", "3", "-RestoreDestPath", "cat > '" + tar + "'", "--", id}, env);
+  }
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(r.err.find("Ignoring error for huge: the file claims 4611686018427387904 bytes, more than its 1 blob(s) "
                        "can hold"),
