@@ -43,6 +43,19 @@ Error Damagedf(std::string_view format, const Args&... args) {
 
 inline bool IsDamaged(const Error& err) { return lib::errors::As<DamagedError>(err) != nullptr; }
 
+// An index entry that places a blob where its pack cannot hold it: the same at every
+// attempt, and no damage of the pack's.
+class MisplacedError final : public lib::errors::ErrorBase {
+ public:
+  explicit MisplacedError(std::string text) : text_(std::move(text)) {}
+  std::string Text() const override { return text_; }
+
+ private:
+  std::string text_;
+};
+
+inline bool IsMisplaced(const Error& err) { return lib::errors::As<MisplacedError>(err) != nullptr; }
+
 class RepoAccess {
  public:
   virtual ~RepoAccess() = default;

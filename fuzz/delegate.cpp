@@ -20,6 +20,9 @@ namespace {
 using namespace quarnc;
 using quarnc::tasks::dispatch::messages::CustomBackup2Arguments;
 
+// A record read is written, and what is written reads back; from the first write on the
+// text is stable. The first write may differ from the second: a byte that is no UTF-8
+// is written as the escape of U+FFFD, which reads back as that character itself.
 template <typename T>
 void ReadsBack(const T& v) {
   auto text = lib::json::Marshal(v);
@@ -27,7 +30,11 @@ void ReadsBack(const T& v) {
   T back;
   FUZZ_CHECK(!lib::json::Unmarshal(*text, back), *text);
   auto again = lib::json::Marshal(back);
-  FUZZ_CHECK(again && *again == *text, *text);
+  FUZZ_CHECK(again, *text);
+  T backAgain;
+  FUZZ_CHECK(!lib::json::Unmarshal(*again, backAgain), *again);
+  auto third = lib::json::Marshal(backAgain);
+  FUZZ_CHECK(third && *third == *again, *again);
 }
 
 // The dispatcher's side of a backup the delegate asked for: its local RPC reads the

@@ -24,32 +24,29 @@ using namespace std::chrono_literals;
 constexpr std::string_view kKey = "0123456789abcdef0123456789abcdef0123";
 constexpr std::string_view kTermKey = "DCONTROL JOBTERMKEY ", kEnd = "DCONTROL JOBEND ";
 constexpr size_t kRef = 36;
-const std::string kName = "quarn.dispatch-server.v3.fuzz";
+const std::string kName = "quarn.dispatch-server.v3.fuzz.";
 
-// One relay for the whole run, never ended: its tasks outlive every input.
-DispatchProxyServer& Relay() {
-  static std::shared_ptr<DispatchProxyServer>* relay = [] {
-    static std::string dir = [] {
-      char t[] = "/tmp/quarn-fuzz-relay-XXXXXX";
-      if (!mkdtemp(t)) std::abort();
-      return std::string(t);
-    }();
-    setenv("QUARN_PIPE_DIR", dir.c_str(), 1);
-    RelayHooks h;
-    h.RunChild = [](const lib::context::Context& ctx, const quarnc::process::LaunchableProcess&,
-                    const quarnc::process::LineFunc&) {
-      ctx.Wait();
-      return lib::errors::New("cancelled");
-    };
-    h.Event = [](std::string_view, std::string_view) {};
-    auto r = DispatchProxyServer::NewDispatchProxyServer(kName, std::string(kKey),
-                                                         UplevelCreds{"user01", "secret", "http://x/", false}, h);
-    if (!r) std::abort();
-    auto* s = new std::shared_ptr<DispatchProxyServer>(*r);
-    (*s)->Start(lib::context::Context::Background());
-    return s;
+// A relay of its own for each input, stopped at its end: what one input leaves in a
+// relay (a key announced twice, a job that never ended) says nothing of the next.
+std::shared_ptr<DispatchProxyServer> NewRelay(const std::string& name) {
+  static const std::string dir = [] {
+    char t[] = "/tmp/quarn-fuzz-relay-XXXXXX";
+    if (!mkdtemp(t)) std::abort();
+    setenv("QUARN_PIPE_DIR", t, 1);
+    return std::string(t);
   }();
-  return **relay;
+  RelayHooks h;
+  h.RunChild = [](const lib::context::Context& ctx, const quarnc::process::LaunchableProcess&,
+                  const quarnc::process::LineFunc&) {
+    ctx.Wait();
+    return lib::errors::New("cancelled");
+  };
+  h.Event = [](std::string_view, std::string_view) {};
+  auto r = DispatchProxyServer::NewDispatchProxyServer(name, std::string(kKey),
+                                                       UplevelCreds{"user01", "secret", "http://x/", false}, h);
+  if (!r) std::abort();
+  (*r)->Start(lib::context::Context::Background());
+  return *r;
 }
 
 std::string Shown(std::string_view s) {
@@ -91,11 +88,18 @@ void Drained(DispatchProxyServer& relay) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  auto& relay = Relay();
+  static int runs = 0;
+  const std::string name = kName + std::to_string(runs++);
+  auto own = NewRelay(name);
+  struct Stopped {
+    DispatchProxyServer& r;
+    ~Stopped() { r.Stop(); }
+  } stopped{*own};
+  DispatchProxyServer& relay = *own;
   // More than a socket's buffer would hold a writer whose peer reads no further.
   std::string_view login = in.Part().substr(0, 4096);
   {
-    auto c = lib::localsocket::NewClient(kName);
+    auto c = lib::localsocket::NewClient(name);
     FUZZ_CHECK(c, c ? "" : c.error().Text());
     if (!login.empty()) FUZZ_CHECK(!(*c)->Write(login), "the login could not be sent");
     shutdown((*c)->Fd(), SHUT_WR);

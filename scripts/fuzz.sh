@@ -64,11 +64,15 @@ for t in $run; do
   # A new target has no regression inputs yet, and libFuzzer stops at a missing folder.
   mkdir -p "$corpus" "$crashes" "$root/fuzz/regressions/$t"
   echo "== $t: $seconds s"
-  # A parser may use at most 2 GB, and one input may take at most 10 s.
+  # A parser may use at most 2 GB, and one input may take at most 10 s; a matcher, whose
+  # inputs are a few kilobytes, at most 1 s, so that a blow-up with the input's length
+  # shows as a hang and not as a slow run.
+  timeout=10
+  case $t in filters|patterns) timeout=1 ;; esac
   if ! ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0} \
      UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
      LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp} \
-     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" -print_final_stats=1 \
        -artifact_prefix="$crashes/" "$@" "$corpus" "$root/fuzz/seeds/$t" "$root/fuzz/regressions/$t" \
        2> "$build/$t.log"; then
     status=1

@@ -235,6 +235,38 @@ TEST_F(TorvikAccount, ProfileWithItsHash) {
   EXPECT_EQ(srv_.Profile(kUser)->Hash, stored->Hash);
 }
 
+// A profile of 100,000 Storage Vaults, each with a member the model lacks: printed with
+// its hash, every one kept, in one pass over the profile's members (a lookup by a pass
+// over all of them for each took hours for this many).
+TEST_F(TorvikAccount, ProfileWithItsHashOfManyVaults) {
+  constexpr int kVaults = 100000;
+  std::string vaults;
+  for (int i = 0; i < kVaults; ++i) {
+    if (i) vaults += ',';
+    vaults += lib::fmt::Sprintf(R"("vault-%d":{"Description":"Vault %d","VaultExtra":"x%d"})", i, i, i);
+  }
+  std::string many = Profile("en_US");
+  const std::string one = R"("vault-1":{"Description":"Vault one",)";
+  const size_t at = many.find(one);
+  ASSERT_NE(at, std::string::npos);
+  many.insert(at, vaults + ",");
+  many.replace(many.find(one), one.size(), R"("vault-one":{"Description":"Vault one",)");
+  srv_.SetProfile(kUser, many);
+  TorvikRun r = Cmd("get-profile", {"-ExtraData", "hash"});
+  ASSERT_EQ(r.code, 0) << r.err.substr(0, 300);
+  const size_t line = r.out.rfind("\n}\nProfileHash ");
+  ASSERT_NE(line, std::string::npos);
+  auto printed = lib::json::Value::Parse(r.out.substr(0, line + 2)).value();
+  const lib::json::Value* dests = printed.Find("Destinations");
+  ASSERT_NE(dests, nullptr);
+  EXPECT_EQ(dests->AsObject().size(), size_t{kVaults} + 1);
+  for (int i : {0, kVaults / 2, kVaults - 1}) {
+    const lib::json::Value* v = dests->Find("vault-" + std::to_string(i));
+    ASSERT_NE(v, nullptr) << i;
+    EXPECT_EQ(v->Find("VaultExtra")->Text(), "x" + std::to_string(i));
+  }
+}
+
 TEST_F(TorvikAccount, ChangePassword) {
   const auto before = srv_.Profile(kUser);
   TorvikRun r = Cmd("change-password", {}, "short\n");

@@ -20,7 +20,10 @@
 #include "engine1/snapshot.h"
 #include "engine1/tree.h"
 #include "engine1_cmd/config/repo.h"
+#include "lib/clock/clock.h"
+#include "lib/encoding/base64/base64.h"
 #include "lib/fs/fileinfo.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/torvik_run.h"
 
 namespace {
@@ -327,6 +330,205 @@ TEST_F(RestoreVault, TarStreamWritesNothingBeneathItsOwnLinks) {
   EXPECT_FALSE(fs::exists(root + "/outside/pwn"));
 }
 
+NodePtr Link(std::string name, std::string target) {
+  auto link = std::make_shared<Node>();
+  link->Name = std::move(name);
+  link->Type = "symlink";
+  link->Mode = 0777 | lib::fs::ModeSymlink;
+  link->LinkTarget = std::move(target);
+  link->ModTime = engine1::Time::FromUnix(1, 0);
+  return link;
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::string out(n, '\0');
+  uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (auto& c : out) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    c = static_cast<char>(x);
+  }
+  return out;
+}
+
+// Every regular file and link under the folder, by its path from there: a file's bytes,
+// a link's "-> target".
+std::map<std::string, std::string> Contents(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string rel = e.path().lexically_relative(dir).string();
+    if (e.is_symlink()) out[rel] = "-> " + fs::read_symlink(e.path()).string();
+    else if (e.is_regular_file()) out[rel] = Read(e.path().string());
+  }
+  return out;
+}
+
+// The three readers of a tar stream, each unpacking it into a folder of its own.
+const char kPythonExtract[] = R"(
+import sys, tarfile
+archive, dest, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+with tarfile.open(archive) as t:
+    if mode == "data":
+        t.extractall(dest, filter="data")
+    elif hasattr(tarfile, "data_filter"):
+        t.extractall(dest, filter="fully_trusted")
+    else:
+        t.extractall(dest)
+)";
+
+struct TarReader {
+  std::string name;
+  std::string command;  // with ARCHIVE and DEST to fill in
+};
+
+std::vector<TarReader> TarReaders(const std::string& root) {
+  { std::ofstream(root + "/extract.py") << kPythonExtract; }
+  std::vector<TarReader> readers = {
+      {"GNU tar", "tar -xf ARCHIVE -C DEST"},
+      {"bsdtar", "bsdtar -xf ARCHIVE -C DEST"},
+      {"tarfile", "python3 " + root + "/extract.py ARCHIVE DEST plain"},
+  };
+  // The data filter came with later releases of Python.
+  TorvikRun has = tests::support::RunProgram(
+      "/bin/sh", {"-c", "python3 -c 'import tarfile; print(hasattr(tarfile, \"data_filter\"))'"});
+  if (has.out == "True\n") readers.push_back({"tarfile, data filter", "python3 " + root + "/extract.py ARCHIVE DEST data"});
+  return readers;
+}
+
+TorvikRun Unpack(const TarReader& reader, const std::string& archive, const std::string& dest) {
+  fs::create_directories(dest);
+  std::string cmd = reader.command;
+  cmd.replace(cmd.find("ARCHIVE"), 7, "'" + archive + "'");
+  cmd.replace(cmd.find("DEST"), 4, "'" + dest + "'");
+  return tests::support::RunProgram("/bin/sh", {"-c", cmd}, {{"LANG", "C.UTF-8"}});
+}
+
+// Names as a file system holds them: UTF-8 of several scripts, bytes that are no UTF-8
+// at all, paths past the old header's hundred bytes, and links of such names. Whatever
+// the locale, each reader gets every file byte for byte, and nothing outside.
+TEST_F(RestoreVault, TarStreamGivesBackEveryNameAndByte) {
+  const std::string bad = "bad\xff.bin", badLink = "l\xfe\xfd";
+  const std::string longFolder(180, 'd'), longName = std::string(120, 'n') + "\xc3\xa9.txt";
+  const std::string big = RandomBytes(5'000'000, 2), binary = RandomBytes(200'000, 1);
+  std::string id = Snapshot(
+      {File("caf\xc3\xa9.txt", "coffee", 1, 0), Dir("\xc3\x9c" "bung", {File("x", "exercise", 1, 0)}, 1),
+       File("\xe6\x97\xa5\xe6\x9c\xac.txt", "japan", 1, 0), File(bad, binary, 1, 0), File("big.bin", big, 1, 0),
+       Dir(longFolder, {File(longName, "long", 1, 0)}, 1), Link("l\xc3\xafnk", "caf\xc3\xa9.txt"),
+       Link(badLink, "big.bin")},
+      6);
+  const std::map<std::string, std::string> want = {
+      {"caf\xc3\xa9.txt", "coffee"},
+      {"\xc3\x9c" "bung/x", "exercise"},
+      {"\xe6\x97\xa5\xe6\x9c\xac.txt", "japan"},
+      {bad, binary},
+      {"big.bin", big},
+      {longFolder + "/" + longName, "long"},
+      {"l\xc3\xafnk", "-> caf\xc3\xa9.txt"},
+      {badLink, "-> big.bin"},
+  };
+  const auto readers = TarReaders(root);
+  int n = 0;
+  for (const char* lang : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    auto withLang = env;
+    withLang["LANG"] = lang;
+    withLang["LC_ALL"] = lang;
+    const std::string tar = root + "/out" + std::to_string(n) + ".tar";
+    TorvikRun r = RunEngine({"restore", "-RestoreType", "3", "-RestoreDestPath", "cat > '" + tar + "'", "--", id},
+                            withLang);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const auto& reader : readers) {
+      SCOPED_TRACE(reader.name);
+      const std::string dest = root + "/x" + std::to_string(n++);
+      TorvikRun x = Unpack(reader, tar, dest);
+      EXPECT_EQ(x.code, 0) << x.out << x.err;
+      auto got = Contents(dest);
+      EXPECT_EQ(got.size(), want.size());
+      for (const auto& [path, bytes] : want) {
+        auto it = got.find(path);
+        ASSERT_NE(it, got.end()) << path;
+        EXPECT_TRUE(it->second == bytes) << path << ": " << it->second.size() << " bytes";
+      }
+    }
+  }
+}
+
+// A vault writer's nodes: a file that claims far more than its content holds, one that
+// claims a little more, and a link and a file of one path. None goes into the stream
+// as anything but what was read; what could be left out is, and the rest goes on.
+TEST_F(RestoreVault, TarStreamHoldsOnlyWhatWasRead) {
+  fs::create_directories(root + "/outside");
+  NodePtr huge = File("huge", "four", 1, 0);
+  huge->Size = uint64_t{1} << 62;
+  NodePtr little = File("little", "four", 1, 0);
+  little->Size = 100;
+  std::string id = Snapshot({huge, little, Link("twice", root + "/outside/twice"), File("twice", "inside", 1, 0),
+                             Link("up", root + "/outside"),
+                             Dir("up", {Dir("deeper", {File("pwn", "evil", 1, 0)}, 1)}, 1), File("ok", "fine", 1, 0)},
+                            5);
+  const std::string tar = root + "/out.tar";
+  TorvikRun r;
+  {
+    // A stream padded out to the claim would fill the disk; here it fails at 64 MiB.
+    tests::support::FileSizeLimit limit(64u << 20);
+    ASSERT_TRUE(limit.Set());
+    r = RunEngine({"restore", "-RestoreType", "3", "-RestoreDestPath", "cat > '" + tar + "'", "--", id}, env);
+  }
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("Ignoring error for huge: the file claims 4611686018427387904 bytes, more than its 1 blob(s) "
+                       "can hold"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Ignoring error for little: the file's content holds 4 bytes, where the file claims 100"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Ignoring error for twice: refusing a second entry for \"twice\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Ignoring error for up/deeper/pwn: refusing to restore through the symbolic link \"up\""),
+            std::string::npos)
+      << r.err;
+  EXPECT_LT(fs::file_size(tar), 64u << 10);
+  for (const auto& reader : TarReaders(root)) {
+    SCOPED_TRACE(reader.name);
+    const std::string dest = root + "/x-" + std::to_string(std::hash<std::string>{}(reader.name));
+    Unpack(reader, tar, dest);
+    EXPECT_EQ(Contents(root + "/outside").size(), 0u);
+    auto got = Contents(dest);
+    // The data filter stops at the first link that leads outside.
+    if (reader.name.find("data filter") == std::string::npos) {
+      EXPECT_EQ(got["ok"], "fine");
+    }
+    EXPECT_FALSE(got.contains("huge"));
+    EXPECT_FALSE(got.contains("little"));
+  }
+}
+
+// A file whose content falls short of its claim only once its header is out (it is
+// streamed, being too large to read whole first): the stream ends there, cut, with no
+// padding (it holds a few kilobytes, not the six megabytes claimed), and the readers
+// say so.
+TEST_F(RestoreVault, TarStreamIsCutWhereContentFallsShort) {
+  NodePtr shortFile = File("short", "four", 1, 0);
+  shortFile->Size = 6'000'000;
+  std::string id = Snapshot({File("before", "first", 1, 0), shortFile, File("after", "last", 1, 0)}, 3);
+  const std::string tar = root + "/out.tar";
+  TorvikRun r = RunEngine({"restore", "-RestoreType", "3", "-RestoreDestPath", "cat > '" + tar + "'", "--", id}, env);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("the tar stream was cut at \"short\""), std::string::npos) << r.err;
+  EXPECT_LT(fs::file_size(tar), 64u << 10);
+  for (const auto& reader : TarReaders(root)) {
+    SCOPED_TRACE(reader.name);
+    const std::string dest = root + "/x-" + std::to_string(std::hash<std::string>{}(reader.name));
+    TorvikRun x = Unpack(reader, tar, dest);
+    EXPECT_NE(x.code, 0) << x.out << x.err;
+    // Every reader fails the stream; what one makes of the entry cut short is its own
+    // (bsdtar leaves the file at the size its header gives).
+    auto got = Contents(dest);
+    EXPECT_EQ(got["before"], "first");
+    EXPECT_FALSE(got.contains("after"));
+  }
+}
+
 // Data blobs of a few bytes whose frames claim 4 GiB each: the restore refuses each as
 // damaged at once, within a memory bound far below one claim, and restores the rest.
 TEST_F(RestoreVault, BlobsClaimingGigabytesAreRefusedWithinBoundedMemory) {
@@ -389,6 +591,96 @@ TEST_F(RestoreVault, ADataBlobLongerThanAnyChunkIsRefusedByRestoreAndDeepVerify)
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(r.err.find("Ignoring error for big: "), std::string::npos) << r.err;
   EXPECT_EQ(Read(dst + "/ok"), "fine");
+}
+
+// Index entries that claim far more than their packs hold, written with the vault's
+// key: one snapshot's root tree at 2^40 bytes, a file's data blob at 2^63 + 5. Every
+// reader refuses them clearly within a memory bound far below either claim, and the
+// vault's other snapshots still back up, restore and clean up.
+TEST_F(RestoreVault, IndexEntriesClaimingMoreThanTheirPacksHoldAreRefused) {
+  const std::string good = Standard();
+  std::string pack;
+  for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+    if (e.is_regular_file()) pack = e.path().filename().string();
+  }
+  ASSERT_FALSE(pack.empty());
+  auto packID = engine1::ParseID(pack);
+  ASSERT_TRUE(packID);
+  const engine1::ID hugeTree = engine1::Hash(std::string_view("a tree that is not there"));
+  const engine1::ID hugeData = engine1::Hash(std::string_view("a chunk that is not there"));
+  engine1::index::memoryidx::Index hostile(lib::clock::Real());
+  ASSERT_FALSE(hostile.Store(engine1::PackedBlob{*packID, hugeTree, uint64_t{1} << 40, 0, engine1::TreeBlob}));
+  ASSERT_FALSE(
+      hostile.Store(engine1::PackedBlob{*packID, hugeData, (uint64_t{1} << 63) + 5, 0, engine1::DataBlob}));
+  ASSERT_TRUE(engine1::repository::SaveIndex(kBg, *repo, hostile));
+
+  engine1::Snapshot sn;
+  sn.Tree = hugeTree;
+  sn.SourceRef = "item";
+  sn.Stats.Files = 1;
+  auto treeSnap = engine1::SaveSnapshot(kBg, *access, sn);
+  ASSERT_TRUE(treeSnap);
+  const std::string bigTree = treeSnap->String();
+  NodePtr claim = File("claim", "", 1, 0);
+  claim->Content->push_back(hugeData);
+  claim->Size = 5;
+  const std::string bigData = Snapshot({claim, File("ok", "fine", 1, 0)}, 2);
+
+  // Two gigabytes of address space: neither claim fits in it.
+  auto bounded = [] {
+    rlimit lim{size_t{2} << 30, size_t{2} << 30};
+    return ::setrlimit(RLIMIT_AS, &lim) == 0;
+  };
+  auto engine = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "engine");
+    TorvikRun r = tests::support::RunTorvik(args, env, "", bounded);
+    EXPECT_EQ(r.out.find("Crashed!"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("Crashed!"), std::string::npos) << r.err;
+    return r;
+  };
+  const std::string said = "which holds ";
+  const std::string src = root + "/src";
+  fs::create_directories(src);
+  { std::ofstream(src + "/new.txt") << "new"; }
+  const std::string srcArg = lib::encoding::base64::EncodeToString(src);
+  int n = 0;
+  for (const std::string& snap : {bigTree, bigData}) {
+    SCOPED_TRACE(snap == bigTree ? "the root tree" : "a data blob");
+    const std::string dst = root + "/dst" + std::to_string(n++);
+    TorvikRun r = engine({"restore", "-RestoreDestPath", dst, "--", snap});
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    r = engine({"restore", "-RestoreType", "1", "--", snap});
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    if (snap == bigData) {
+      EXPECT_NE(r.err.find("Ignoring error for claim: "), std::string::npos) << r.err;
+      EXPECT_EQ(Read(dst + "/ok"), "fine");
+      continue;
+    }
+    r = engine({"ls", snap});
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE((r.out + r.err).find(said), std::string::npos) << r.out << r.err;
+    r = engine({"find", "--snapshotId", snap, "--filename", "x"});
+    EXPECT_NE((r.out + r.err).find(said), std::string::npos) << r.out << r.err;
+    // A backup on top of it reads every file again.
+    r = engine({"backup", "--parent", snap, "-c", "item", "--", srcArg});
+    EXPECT_NE(r.code, 134) << r.err;
+  }
+
+  // The good snapshot: a backup on top of it, its restore, and a clean-up of the vault.
+  TorvikRun r = engine({"backup", "--parent", good, "-c", "item", "--", srcArg});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  const std::string dst = root + "/good";
+  r = engine({"restore", "-RestoreDestPath", dst, "--", good});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Read(dst + "/docs/a.txt"), "alpha");
+  EXPECT_EQ(Read(dst + "/top.txt"), "top");
+  r = engine({"cleanup"});
+  EXPECT_NE(r.code, 134) << r.err;
+  r = engine({"restore", "-RestoreDestPath", dst + "2", "--", good});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Read(dst + "2/docs/a.txt"), "alpha");
 }
 
 TEST_F(RestoreVault, RequestErrors) {

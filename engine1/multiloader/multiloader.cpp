@@ -196,7 +196,8 @@ Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id,
         refused = b.error();
         return {};
       }
-      bool final = dynamic_cast<const index::ErrBlobNotFoundInAnyIndex*>(b.error().Get()) != nullptr;
+      bool final = dynamic_cast<const index::ErrBlobNotFoundInAnyIndex*>(b.error().Get()) != nullptr ||
+                   IsMisplaced(b.error());
       // A folder on this machine or the network that lacks the pack, or holds it
       // damaged, gives the same answer later; a service that does not answer now, or
       // answered badly, may answer well.

@@ -676,8 +676,31 @@ Result<Buffer> Repository::recheckedBlobFrom(const Context& ctx, const PackedBlo
   return checkedBlobFrom(ctx, pb, open, &*whole);
 }
 
+// No pack that this system writes holds a blob of more than a pack's size unless it holds
+// that blob alone, so a longer one is looked at before it is read: an index entry written
+// to make its readers take more memory than the machine has claims more than its pack
+// holds. The entry is what is wrong, not the pack, so this is no damage of the pack's.
+Error Repository::checkPlace(const Context& ctx, const PackedBlob& pb, const std::vector<uint8_t>* whole) {
+  if (pb.Length <= kMaxPackSize) return nullptr;
+  uint64_t size = 0;
+  if (whole) {
+    size = whole->size();
+  } else {
+    auto listed = be_->Stat(ctx, Handle{DataFile, pb.PackID.String()});
+    if (!listed) return listed.error();
+    size = listed->Size < 0 ? 0 : static_cast<uint64_t>(listed->Size);
+  }
+  if (pb.Length > size || pb.Offset > size - pb.Length) {
+    return lib::errors::Make<MisplacedError>(
+        lib::fmt::Sprintf("the index places <chunk/%s> at %d bytes from offset %d in <data/%s>, which holds %d bytes",
+                          pb.ID.Str(), pb.Length, pb.Offset, pb.PackID.Str(), size));
+  }
+  return nullptr;
+}
+
 Result<Buffer> Repository::checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open,
                                            const std::vector<uint8_t>* whole) {
+  if (Error err = checkPlace(ctx, pb, whole)) return lib::Fail(err);
   // An opener that takes the object in two parts gets its head apart: the payload then
   // lies at the buffer's start, and a stored one opens there without being moved. A
   // folder reads both parts with one open of the pack; from a service, where every
@@ -815,6 +838,7 @@ Result<std::vector<Buffer>> Repository::loadMultiSealed(const Context& ctx, cons
   for (const BlobHandle& h : handles) {
     auto pb = idx_->LookupAny(h.ID, h.Type);
     if (!pb) return lib::Fail(pb.error());
+    if (Error err = checkPlace(ctx, *pb, nullptr)) return lib::Fail(err);
     reads.push_back(LoadMultiParams{Handle{DataFile, pb->PackID.String()}, static_cast<int64_t>(pb->Length),
                                     pb->Offset});
     lengths.push_back(pb->Length);

@@ -415,6 +415,9 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   Result<Buffer> checkedBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open,
                                  const std::vector<uint8_t>* whole = nullptr);
   Result<Buffer> recheckedBlobFrom(const Context& ctx, const PackedBlob& pb, const Opener& open);
+  // Whether the pack can hold the blob where the index places it, judged before memory
+  // is taken for its length; whole is the pack's bytes when they are at hand.
+  Error checkPlace(const Context& ctx, const PackedBlob& pb, const std::vector<uint8_t>* whole);
   // The sealed bytes of each handle's first copy, in one round trip, and the length
   // the index gives each.
   Result<std::vector<Buffer>> loadMultiSealed(const Context& ctx, const std::vector<BlobHandle>& handles,

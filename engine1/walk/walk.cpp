@@ -32,6 +32,8 @@ std::string Tr(std::string_view s) {
 using LoadResult = Result<TreePtr>;
 
 constexpr size_t kRequestQueue = 8192;
+// How much of a path too long to walk names it.
+constexpr size_t kShownPathBytes = 1024;
 
 // What a tree costs the window: its nodes, and one for the tree itself so that empty
 // folders count too.
@@ -217,7 +219,8 @@ class treeWalker {
     auto tree = Await(ctx, *slot, id);
     if (!tree) return false;
     if (!*tree) return Send(ctx, TreeJob{path, tree->error(), nullptr, nullptr});
-    if (!WalkEntries(ctx, path, **tree, 1)) return false;
+    std::string raw = path;
+    if (!WalkEntries(ctx, raw, **tree, 1)) return false;
     return Send(ctx, TreeJob{path, {}, nullptr, **tree});
   }
 
@@ -246,8 +249,14 @@ class treeWalker {
   }
   bool Send(const Context& ctx, TreeJob job) { return !out_.Send(ctx, std::move(job)); }
 
-  // The entries of tree, which lie at level depth.
-  bool WalkEntries(const Context& ctx, const std::string& path, const TreePtr& tree, size_t depth) {
+  // The path of an entry from the names that lead to it, as joining them one by one
+  // would give it: cleaning the joined names once is cleaning them level by level.
+  static std::string PathOf(const std::string& raw) { return raw.empty() ? std::string() : lib::fs::Clean(raw); }
+
+  // The entries of tree, which lie at level depth. raw holds the names that lead to it
+  // joined by "/", uncleaned; it is the one path buffer of the walk, extended for each
+  // entry and cut back after it, so that a deep walk holds each name once.
+  bool WalkEntries(const Context& ctx, std::string& raw, const TreePtr& tree, size_t depth) {
     if (!tree->Nodes) return true;
     const auto& nodes = *tree->Nodes;
     // The folders here are not gone into when their entries would lie too deep.
@@ -292,7 +301,25 @@ class treeWalker {
     for (size_t i = 0; i < nodes.size(); i++) {
       const auto& n = nodes[i];
       if (!n) continue;  // never written by this system
-      std::string p = lib::fs::Join(path, n->Name);
+      const size_t keep = raw.size();
+      struct CutBack {
+        std::string& raw;
+        size_t keep;
+        ~CutBack() { raw.resize(keep); }
+      } cutBack{raw, keep};
+      if (keep + 1 + n->Name.size() > kMaxPathBytes) {
+        // Named by the path's beginning: the whole of it, in every line that reports the
+        // entry, would be what the bound keeps out.
+        std::string cut = raw.substr(0, kShownPathBytes) + "...";
+        auto err = lib::errors::New(lib::fmt::Sprintf(Tr("The path '%s' is longer than %d bytes"), cut,
+                                                      static_cast<int>(kMaxPathBytes)));
+        if (warn_ && n->Type == "dir") std::fprintf(stderr, "%s\n", err.Text().c_str());
+        if (!Send(ctx, TreeJob{std::move(cut), err, n, nullptr})) return false;
+        continue;
+      }
+      if (keep > 0) raw += '/';
+      raw += n->Name;
+      std::string p = PathOf(raw);
       if (n->Type != "dir") {
         if (!Send(ctx, TreeJob{p, {}, n, nullptr})) return false;
         continue;
@@ -328,7 +355,7 @@ class treeWalker {
         if (!Send(ctx, TreeJob{p, sub->error(), n, nullptr})) return false;
         continue;
       }
-      if (!WalkEntries(ctx, p, **sub, depth + 1)) return false;
+      if (!WalkEntries(ctx, raw, **sub, depth + 1)) return false;
       if (!Send(ctx, TreeJob{p, {}, n, **sub})) return false;
     }
     return true;

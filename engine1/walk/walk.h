@@ -38,6 +38,11 @@ inline constexpr size_t kWindowNodes = 32768;
 // level 1). No real file system nests this deep; a vault that does was written to
 // exhaust its readers, and the folder beyond is a job with an error of its own.
 inline constexpr size_t kMaxDepth = 4096;
+// The longest path a walk gives an entry, in bytes (a Windows path at its longest, in
+// UTF-8, fits): the walk holds one path at a time, and each job its own, so that a
+// vault of deep folders with long names costs no more than this per job. An entry
+// whose path would be longer is a job with an error of its own, its path cut to fit.
+inline constexpr size_t kMaxPathBytes = 128 * 1024;
 
 // Walks the snapshot whose root tree is root and sends one job per node into jobs;
 // failures travel in the jobs. Closes jobs and returns once the walk has ended and its

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/fs/fs.h"
 #include "quarnc/sz/sz.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_repo.h"
@@ -439,6 +440,71 @@ TEST(Walk, FoldersBeyondTheDeepestLevelAreErrors) {
     EXPECT_TRUE(jobs[i].Tree) << i;
   }
   EXPECT_EQ(jobs.back().Path, "");
+}
+
+// Deep folders with long names (a vault of 4,000 levels of 4,000-byte names): the walk
+// holds one path, gives every job a path within the bound, and the entry whose path
+// would pass it is a job with an error that names the bound and the path's beginning;
+// nothing beneath it is loaded.
+TEST(Walk, PathsLongerThanTheBoundAreErrors) {
+  FakeRepo repo;
+  constexpr size_t kLevels = 4000, kName = 4000;
+  engine1::Tree inner;
+  ASSERT_FALSE(inner.Insert(File("f")));
+  ID below = Save(repo, inner);
+  for (size_t i = 0; i < kLevels; i++) {
+    engine1::Tree t;
+    ASSERT_FALSE(t.Insert(Dir(std::string(kName, static_cast<char>('a' + i % 26)), below)));
+    below = Save(repo, t);
+  }
+  repo.Flush();
+
+  testing::internal::CaptureStderr();
+  auto jobs = Collect(repo, below);
+  std::string err = testing::internal::GetCapturedStderr();
+  // Level k lies at k names and k - 1 separators: 32 levels fit in 131,072 bytes.
+  constexpr size_t kFit = 32;
+  ASSERT_EQ(jobs.size(), kFit + 2);
+  const TreeJob& refused = jobs.front();
+  ASSERT_TRUE(refused.Error);
+  // Named by its first kilobyte: the name at the top.
+  EXPECT_EQ(refused.Error.Text(),
+            "The path '" + std::string(1024, 'a' + (kLevels - 1) % 26) + "...' is longer than 131072 bytes");
+  EXPECT_LT(refused.Path.size(), 2048u);
+  EXPECT_FALSE(refused.Tree);
+  EXPECT_EQ(err, refused.Error.Text() + "\n");
+  for (size_t i = 1; i < jobs.size(); i++) {
+    EXPECT_FALSE(jobs[i].Error) << i;
+    EXPECT_LE(jobs[i].Path.size(), kMaxPathBytes) << i;
+  }
+  EXPECT_EQ(jobs[1].Path.size(), kFit * kName + kFit - 1);
+}
+
+// Names that a vault writer may give (empty, ".", "..", with a "/"): each entry's path
+// is what joining the names one by one gives.
+TEST(Walk, PathsAreTheNamesJoined) {
+  FakeRepo repo;
+  const std::vector<std::string> names = {"..", "x", ".", "y/../z", "", "w", "../../..", "v"};
+  engine1::Tree inner;
+  ASSERT_FALSE(inner.Insert(File("f")));
+  ID below = Save(repo, inner);
+  for (size_t i = names.size(); i-- > 0;) {
+    engine1::Tree t;
+    ASSERT_FALSE(t.Insert(Dir(names[i], below)));
+    below = Save(repo, t);
+  }
+  repo.Flush();
+  auto jobs = Collect(repo, below);
+  std::set<std::string> want{""};
+  std::string joined;
+  for (const auto& n : names) {
+    joined = lib::fs::Join(joined, n);
+    want.insert(joined);
+  }
+  want.insert(lib::fs::Join(joined, "f"));
+  std::set<std::string> got;
+  for (const auto& j : jobs) got.insert(j.Path);
+  EXPECT_EQ(got, want);
 }
 
 TEST(Walk, UnloadableRootGivesOneJob) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,9 +30,14 @@ class tarballRestore {
 
   // Starts the program and the archive on its input.
   [[nodiscard]] lib::Error Setup(const lib::context::Context& ctx, std::string_view command);
-  // One entry named by the item's tree path; sockets get none. Fails with "Process
-  // exited" once the program has ended. An entry beneath a symbolic link written
-  // earlier in the stream is refused: an extractor would write it through the link.
+  // One entry named by the item's tree path, its bytes as they are; sockets get none.
+  // Fails with "Process exited" once the program has ended. An entry beneath a
+  // symbolic link written earlier in the stream is refused: an extractor would write it
+  // through the link; so is a second entry for a path, which an extractor writes over
+  // the first (or through it, where the first is a link). An entry holds exactly the
+  // bytes read for it: a file whose content cannot give what its header would announce
+  // is refused before its header, and where that shows only once its header is out, the
+  // stream is cut there and every later entry fails.
   [[nodiscard]] lib::Error restore(const lib::context::Context& ctx, const engine1::walk::TreeJob& job,
                                    engine1::BlobLoader& loader, engine1::Progress* progress);
   // The program's result, and whether it has ended.
@@ -50,6 +56,10 @@ class tarballRestore {
   bool done_ = false;
   // The paths of the symbolic links written so far.
   std::unordered_set<std::string> links_;
+  // The hash of every path given an entry so far.
+  std::set<engine1::ID> written_;
+  // Why the stream was cut, once it has been.
+  lib::Error cut_;
 };
 
 }  // namespace engine1_cmd::tasks::restore

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "lib/json/value.h"
@@ -59,17 +62,21 @@ size_t SameMembers(const Value& stored, const Value& model) {
 // that shares no member with any stored one keeps no unknown members.
 void WriteOver(Value& base, const Value& model) {
   if (base.IsObject() && model.IsObject()) {
+    // Looked up by name, not by a pass over the base for each member: a profile's ID
+    // maps hold thousands of entries. Of repeated names the last is the one read.
+    auto& members = base.AsObject();
+    std::unordered_map<std::string_view, size_t> at;
+    at.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i) at[members[i].first] = i;
+    Value::Object added;
     for (const auto& [key, v] : model.AsObject()) {
-      Value* at = nullptr;
-      for (auto& [k, bv] : base.AsObject()) {
-        if (k == key) at = &bv;
-      }
-      if (at) {
-        WriteOver(*at, v);
+      if (auto it = at.find(key); it != at.end()) {
+        WriteOver(members[it->second].second, v);
       } else {
-        base.Set(key, v);
+        added.emplace_back(key, v);
       }
     }
+    for (auto& m : added) members.push_back(std::move(m));
     return;
   }
   if (base.IsArray() && model.IsArray()) {
@@ -121,10 +128,14 @@ Result<std::string> KeepUnknownMembers(const Value& readFrom, const libquarn::Us
   Value out = readFrom;
   for (const char* idMap : {"Destinations", "Sources", "BackupRules", "Devices"}) {
     const Value* kept = model->Find(idMap);
+    std::unordered_set<std::string_view> keptIDs;
+    if (kept && kept->IsObject()) {
+      for (const auto& e : kept->AsObject()) keptIDs.insert(e.first);
+    }
     for (auto& [k, v] : out.AsObject()) {
       if (k != idMap || !v.IsObject()) continue;
       auto& entries = v.AsObject();
-      std::erase_if(entries, [&](const auto& e) { return !kept || !kept->Find(e.first); });
+      std::erase_if(entries, [&](const auto& e) { return !keptIDs.contains(e.first); });
     }
   }
   WriteOver(out, *model);
