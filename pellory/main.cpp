@@ -33,10 +33,19 @@ int main(int argc, char** argv) {
   // exit, as quit does, so that the toolkit is still there when it goes.
   if (!pellory::engineFoundOrReported()) std::exit(1);
   shell->followSessionEnd();
-  // The toolkit ends the process itself when the display's connection breaks.
-  std::atexit([] { pellory::QuarnQT::instance()->endingWithoutQuit(); });
+  // The toolkit ends the process itself when the display's connection breaks, through
+  // exit: the held changes are kept, and then nothing more may run. The windows cannot
+  // be destroyed without their display, and the statics' destructors would try.
+  std::atexit([] {
+    if (!pellory::QuarnQT::instance()->endingWithoutQuit()) return;
+    std::fflush(nullptr);
+    std::_Exit(1);
+  });
   shell->startFence();
   const int status = app.exec();
+  // An event loop that ended without a quit keeps what a quit keeps; its windows go
+  // while the toolkit is whole.
+  shell->endingWithoutQuit();
   shell->tearDown();
   std::exit(status);
 }

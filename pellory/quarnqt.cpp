@@ -300,11 +300,12 @@ void QuarnQT::followSessionEnd() {
   }
 }
 
-void QuarnQT::endingWithoutQuit() {
-  if (quitting) return;
+bool QuarnQT::endingWithoutQuit() {
+  if (quitting) return false;
   quitting = true;
   ProfileManager* pm = ProfileManager::instance();
   if (pm->hasHeldChanges()) pm->keepHeldChanges();
+  return true;
 }
 
 void QuarnQT::tearDown() {

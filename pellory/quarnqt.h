@@ -147,8 +147,9 @@ class QuarnQT : public QObject {
   // is called the signals keep their default action; the object's end restores it.
   void followSessionEnd();
   // The process ends without a quit (the display's connection broke and the toolkit
-  // exits): held changes are kept as a quit would keep them.
-  void endingWithoutQuit();
+  // exits): held changes are kept as a quit would keep them. False when a quit came
+  // first, which kept them already.
+  bool endingWithoutQuit();
   // Starts a new instance of the program, then quits with 0 (1 when it cannot start).
   void restart();
   void applicationLock();

@@ -767,6 +767,41 @@ TEST_F(DisplayShellProgram, TheProgramEndsByItselfWithItsCode) {
   EXPECT_EQ(gui.exitCode(), 1) << gui.readAllStandardError().toStdString();
 }
 
+// The display goes away under the running program (its X server ends, as under a desktop
+// session that ends): the toolkit ends the process, which leaves with 1 and no crash,
+// not through the windows' destructors after the toolkit has gone.
+TEST_F(DisplayShellProgram, TheProgramEndsCleanlyWhenItsDisplayGoes) {
+  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
+  // A display of its own, which the test ends.
+  QProcess xvfb;
+  xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  ASSERT_TRUE(xvfb.waitForStarted(kWait));
+  QByteArray number;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        number += xvfb.readAllStandardOutput();
+        return number.contains('\n');
+      },
+      kWait))
+      << xvfb.readAllStandardError().toStdString();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  gui.setProcessEnvironment(env);
+  gui.setWorkingDirectory(folder.path());
+  gui.start(buildDir() + "/pellory/pellory", QStringList{});
+  ASSERT_TRUE(gui.waitForStarted(kWait));
+  // The listener starts once the sign-in made the main window.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return childRuns(gui.processId(), "dispatch-proxy-listen"); }, kWait))
+      << gui.readAllStandardError().toStdString();
+  xvfb.terminate();
+  ASSERT_TRUE(xvfb.waitForFinished(kWait));
+  ASSERT_TRUE(gui.waitForFinished(kWait));
+  const std::string err = gui.readAllStandardError().toStdString();
+  EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit) << "crashed: " << err;
+  EXPECT_EQ(gui.exitCode(), 1) << err;
+}
+
 TEST_F(DisplayShellProgram, ConfigureSignsInUnseen) {
   srv.AddAccount("user01", "pa:ss", R"({"Username":"user01"})");
   gui.setWorkingDirectory(folder.path());

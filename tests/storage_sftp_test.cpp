@@ -821,10 +821,12 @@ TEST_P(SftpVaultGone, TheJobEndsWithinTheBoundAndItsRecordIsAnError) {
   EXPECT_EQ(*code, 0) << job->Err() << log;
   EXPECT_EQ(record.Detail.Status, libquarn::JobStatus::Error) << job->Err() << log;
   EXPECT_NE(record.Detail.EndTime, 0);
+  // Said once by each step that asked the silent vault: a backup's retention step opens
+  // the stopped server again after the backup gave up on it (a killed one refuses it).
   const std::string line = "The Storage Vault did not answer for 2 minutes.";
   EXPECT_EQ(std::count_if(record.Entries.begin(), record.Entries.end(),
                           [&](const libquarn::JobEntry& e) { return e.Message.find(line) != std::string::npos; }),
-            1)
+            c.during == During::Backup && c.fault == Fault::Stopped ? 2 : 1)
       << log;
   // Nothing of the job is left registered as running.
   EXPECT_TRUE(fs::is_empty(work_ / "state/quarn/running-jobs"));

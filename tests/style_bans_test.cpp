@@ -108,6 +108,19 @@ std::vector<Ban> Bans(const QtHeaders& qt, const std::set<std::string>& lockChec
         "its state lives behind a pointer that each detached task keeps, outliving the count, where a guard on a "
         "member of the pointed-to state cannot be named"}}});
   bans.push_back(Ban{
+      "a move of a file's name outside the durability layer",
+      "every file the client must keep is written one way (lib/fs/durable.h: a temporary file, its data synced, "
+      "moved into place, its folder synced); a move anywhere else is a writer of its own with guarantees of its "
+      "own. lib/fs itself (the layer and the fault layer beneath it) and test code (fixtures stage damage, "
+      "stand-in servers store as they like) may move names",
+      [](const std::string& rel) { return !IsTestCode(rel) && !Under(rel, "lib/fs"); },
+      [](const std::string& line, const std::string&) {
+        static const std::regex call(R"re((\brename(at2?)?\s*\(|SYS_renameat))re");
+        const auto comment = line.find("//");
+        return std::regex_search(comment == std::string::npos ? line : line.substr(0, comment), call);
+      },
+      {}});
+  bans.push_back(Ban{
       "a sleep in test code that is not marked \"// not a wait: <why>\" on its line or the one above",
       "a test waits on the event it means (Eventually, WaitFor, a condition, the fake clock) with the one bound for "
       "such waits (kWaitLimit), never on time alone: a sleep, or a poll bounded by a count of sleeps, fails on a "
@@ -190,6 +203,10 @@ TEST(StyleBans, EachBanFindsItsFormAndOnlyThere) {
   put("engine1/checked/c.cpp", "std::mutex mu_;\nstd::shared_mutex rw_;\nlib::sync::Mutex ok_;  // not a std::mutex\n");
   put("engine1/checked/c_test.cpp", "std::mutex mu;\n");
   put("engine1/other/o.cpp", "std::mutex mu_;\nvoid f() { usleep(10); }\n");
+  put("quarnc/r/r.cpp", "int x;\n  if (::rename(a, b) != 0) {}\n// rename(a, b) in a comment\n"
+      "std::filesystem::rename(a, b);\nrenameat (1, a, 2, b);\nsyscall(SYS_renameat2, 0);\nRenamed(x);\nint prename(1);\n");
+  put("lib/fs/durable.cpp", "::rename(a, b);\n");
+  put("tests/support/s.cpp", "fs::rename(a, b);\n");
   put("lib/x/x_test.cpp",
       "for (int i = 0; i < 500 && !ready; i++) std::this_thread::sleep_for(10ms);\n"
       "::usleep(1000);  // not a wait: the stand-in answers at its own pace\n"
@@ -206,6 +223,7 @@ TEST(StyleBans, EachBanFindsItsFormAndOnlyThere) {
   const std::string qtBan = ": a Qt header other than Qt Core's and Qt Network's in the GUI's core: ";
   const std::string castBan = ": a const_cast of the invocation: ";
   const std::string mutexBan = ": a plain standard mutex in a folder whose locks the analysis checks: ";
+  const std::string renameBan = ": a move of a file's name outside the durability layer: ";
   const std::string sleepBan =
       ": a sleep in test code that is not marked \"// not a wait: <why>\" on its line or the one above: ";
   std::vector<std::string> want = {
@@ -218,6 +236,10 @@ TEST(StyleBans, EachBanFindsItsFormAndOnlyThere) {
       "pellory/core/a.cpp:7" + qtBan + "#include <QtGui/QImage>",
       "pellory/core/a.cpp:8" + qtBan + "  #  include <QtWidgets>",
       "pellory/core/a.cpp:9" + qtBan + "#include <QPixmap>",
+      "quarnc/r/r.cpp:2" + renameBan + "  if (::rename(a, b) != 0) {}",
+      "quarnc/r/r.cpp:4" + renameBan + "std::filesystem::rename(a, b);",
+      "quarnc/r/r.cpp:5" + renameBan + "renameat (1, a, 2, b);",
+      "quarnc/r/r.cpp:6" + renameBan + "syscall(SYS_renameat2, 0);",
       "quarnc/x/x.cpp:2" + castBan + "  auto& w = const_cast<quarnc::config::CommandLineArguments&>(a);",
       "quarnc/x/x.cpp:3" + castBan + "  auto& v = const_cast< CommandLineArguments &>(a);",
   };

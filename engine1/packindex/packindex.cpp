@@ -78,7 +78,9 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
     }
     {
       std::jthread walker([&] {
-        walk::Tree(dctx, repo, root, false, nodes);
+        // A folder the walk cannot go into ends this pack index with its error, which
+        // the caller reports once; the walk's own line would say it twice.
+        walk::Tree(dctx, repo, root, false, nodes, walk::kWindowNodes, false);
       });
       std::jthread reader([&] {
         std::vector<BlobHandle> batch;

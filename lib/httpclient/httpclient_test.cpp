@@ -403,6 +403,7 @@ TEST(HttpClientStall, AReplyBelowTheLowSpeedFloorIsAbandonedAndIsNoAnswer) {
   ScriptedServer srv([clock](int fd) {
     Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
     for (int i = 0; i < 200; i++) {
+      // not a wait: spaces the bytes out; the fake clock says how slow they come
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       clock->Advance(std::chrono::milliseconds(1500));
       Send(fd, "x");

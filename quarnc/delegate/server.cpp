@@ -302,7 +302,8 @@ DelegateServer::Proof DelegateServer::passwordProof(const HttpRequest& req, cons
   // A request that carries no password guesses none.
   auto given = RequestPassword(req);
   if (!given) return Proof::Wrong;
-  return judgeGuess(peer, [&] { return libquarn::crypto::ConstantTimeEqual(*given, config_.Creds.Password); });
+  const std::string& saved = config_.Creds.Password;
+  return judgeGuess(peer, [&] { return libquarn::crypto::ConstantTimeEqual(*given, saved); });
 }
 
 DelegateServer::Proof DelegateServer::signInProof(const UplevelCreds& c, const lib::localsocket::PeerCred& peer) {

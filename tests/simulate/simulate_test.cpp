@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         Found{"a_heal_stopped_before_its_removal_then_a_backup",
               {{"backup", 0, 100}, {"damage", 0, 1}, {"io-error", 0, 1059}, {"backup", 0, 101}},
               "no job reports success while its snapshot lacks data",
-              false}),
+              true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -116,6 +116,7 @@ void Serve(HttpServer& srv, Stream& s) {
       head += "Connection: close\r\n\r\n";
       net::write(s, net::buffer(head), ec);
       for (size_t i = 0; !ec && i < o.reply.Body.size(); i++) {
+        // not a wait: the pace of a slow server is what this reply plays
         std::this_thread::sleep_for(o.reply.TrickleEvery);
         net::write(s, net::buffer(o.reply.Body.data() + i, 1), ec);
       }
