@@ -469,7 +469,8 @@ TEST_F(DelegateAccounts, GuessesThroughTheElevatorMeetTheSameLimit) {
   };
   const TorvikRun allowed = step(plain_, "secret");
   ASSERT_EQ(allowed.code, 0) << allowed.err << elevator.Output();
-  for (int i = 0; i < 3 * quarnc::delegate::GuessLimit::kFreeFailures; i++) {
+  // Three runs of the five free wrong guesses.
+  for (int i = 0; i < 15; i++) {
     TorvikRun r = step(plain_, "guess" + std::to_string(i));
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Unsupported command\n\n") << r.out;

@@ -15,6 +15,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What an account is allowed: five wrong guesses within a minute, then held back for a
+// minute, doubled with each further run of five.
+constexpr int kFreeGuesses = 5;
+constexpr auto kGuessWindow = 60s;
+constexpr auto kFirstHoldBack = 60s;
+
 // Guesses of one account hold back that account alone, for a time that doubles with
 // each further run of failures; a right password starts it afresh.
 TEST(GuessLimit, AnAccountThatGuessesIsHeldBackAloneAndLongerEachRun) {
@@ -23,7 +29,7 @@ TEST(GuessLimit, AnAccountThatGuessesIsHeldBackAloneAndLongerEachRun) {
   const uid_t guesser = 1001, other = 1002;
   auto run = [&] {
     int blocks = 0;
-    for (int i = 0; i < GuessLimit::kFreeFailures; i++) {
+    for (int i = 0; i < kFreeGuesses; i++) {
       EXPECT_TRUE(g.Allowed(guesser)) << i;
       blocks += g.Failed(guesser);
     }
@@ -33,9 +39,9 @@ TEST(GuessLimit, AnAccountThatGuessesIsHeldBackAloneAndLongerEachRun) {
   EXPECT_FALSE(g.Allowed(guesser));
   EXPECT_TRUE(g.Allowed(other));
 
-  for (auto block : {GuessLimit::kFirstBlock, 2 * GuessLimit::kFirstBlock, 4 * GuessLimit::kFirstBlock}) {
+  for (auto block : {kFirstHoldBack, 2 * kFirstHoldBack, 4 * kFirstHoldBack}) {
     SCOPED_TRACE(block.count());
-    if (block != GuessLimit::kFirstBlock) {
+    if (block != kFirstHoldBack) {
       EXPECT_EQ(run(), 1);
     }
     clock->Advance(block - 1s);
@@ -46,13 +52,13 @@ TEST(GuessLimit, AnAccountThatGuessesIsHeldBackAloneAndLongerEachRun) {
   }
   g.Succeeded(guesser);
   EXPECT_EQ(run(), 1);
-  clock->Advance(GuessLimit::kFirstBlock);
+  clock->Advance(kFirstHoldBack);
   EXPECT_TRUE(g.Allowed(guesser));
 
   // Failures spread over more than the window never block.
-  for (int i = 0; i < 3 * GuessLimit::kFreeFailures; i++) {
+  for (int i = 0; i < 3 * kFreeGuesses; i++) {
     EXPECT_FALSE(g.Failed(other));
-    clock->Advance(GuessLimit::kFailureWindow / (GuessLimit::kFreeFailures - 1) + 1s);
+    clock->Advance(kGuessWindow / (kFreeGuesses - 1) + 1s);
   }
   EXPECT_TRUE(g.Allowed(other));
 }
@@ -67,11 +73,11 @@ TEST(GuessLimit, ProcessesThatShareTheStateFileShareTheLimitPerAccount) {
   GuessLimit delegate(*clock, file), elevator(*clock, file);
   const uid_t a = 1001, b = 1002, c = 1003;
   // Spread over the two: blocked after the same number as through one.
-  for (int i = 0; i < GuessLimit::kFreeFailures; i++) {
+  for (int i = 0; i < kFreeGuesses; i++) {
     for (uid_t who : {a, b}) {
       GuessLimit& through = i % 2 ? delegate : elevator;
       EXPECT_TRUE(through.Allowed(who)) << who << " " << i;
-      EXPECT_EQ(through.Failed(who), i == GuessLimit::kFreeFailures - 1) << who << " " << i;
+      EXPECT_EQ(through.Failed(who), i == kFreeGuesses - 1) << who << " " << i;
     }
   }
   for (GuessLimit* g : {&delegate, &elevator}) {
@@ -89,13 +95,13 @@ TEST(GuessLimit, ProcessesThatShareTheStateFileShareTheLimitPerAccount) {
   // A process started later (the elevator after a restart) finds the block.
   GuessLimit later(*clock, file);
   EXPECT_FALSE(later.Allowed(a));
-  clock->Advance(GuessLimit::kFirstBlock);
+  clock->Advance(kFirstHoldBack);
   EXPECT_TRUE(later.Allowed(a));
   EXPECT_TRUE(delegate.Allowed(a));
 
   // Within one process alike: the right password of one ends no other's block.
   GuessLimit alone(*clock);
-  for (int i = 0; i < GuessLimit::kFreeFailures; i++) {
+  for (int i = 0; i < kFreeGuesses; i++) {
     alone.Failed(a);
     alone.Failed(b);
   }
