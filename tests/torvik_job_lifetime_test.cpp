@@ -96,11 +96,14 @@ class JobLifetime : public tests::support::PipeDirTest {
             {"QUARN_PIPE_DIR", dir_},
             {"XDG_STATE_HOME", base_ + "/state"}};
   }
+  // Waits for the new dispatcher's own session: a later dispatcher's would otherwise be
+  // taken for the earlier one's, which has long received its messages.
   void StartDispatcher() {
+    const size_t session = stream_.Sessions().size();
     dispatcher_ = std::make_unique<ProgramChild>(
         Torvik(), V{"cmd", "-Action=dispatch", "-Username=" + std::string(kUser), "-Server=" + srv_.URL(), "-PasswordOnStdin"},
         Env(), kPassword, install_);
-    ASSERT_TRUE(stream_.WaitReceived(0, 4, tests::support::kWaitLimit)) << dispatcher_->Err();
+    ASSERT_TRUE(stream_.WaitReceived(session, 4, tests::support::kWaitLimit)) << dispatcher_->Err();
   }
   std::string WaitLine(const std::string& prefix) {
     return dispatcher_->WaitLine([&](const std::string& l) { return l.starts_with(prefix); }, 120s);
