@@ -18,7 +18,8 @@ int Usage() {
   std::cerr << "usage: simulation [--seed N] [--events N | --minutes M] [--computers K] [--store local|s3|sftp]\n"
                "                  [--folder DIR] [--replay LOG] [--shrink] [--bound SECONDS] [--no-heal]\n"
                "                [--sabotage restore-skips-a-file|cleanup-deletes-a-pack|backup-drops-a-blob|\n"
-               "                            job-never-ends|unlock-keeps-a-lock]\n";
+               "                            job-never-ends|unlock-keeps-a-lock|unlock-removes-a-live-lock|\n"
+               "                            unlock-removes-a-young-lock|unlock-keeps-a-dead-lock]\n";
   return 2;
 }
 
