@@ -171,7 +171,7 @@ ContentReadAhead::~ContentReadAhead() {
   {
     lib::sync::MutexLock l(mu_);
     workCv_.notify_all();
-    admitCv_.notify_all();
+    wakeAllAdmitLocked();
     wakeWritersLocked();
   }
   workers_.clear();
@@ -228,7 +228,28 @@ void ContentReadAhead::wakeWorkerLocked() {
   if (workerWantedLocked()) workCv_.notify_one();
   // Whatever made room for a worker may make room for a plaintext, or have made the
   // waiting load's slot the front.
-  if (admitWaiters_ > 0) admitCv_.notify_all();
+  wakeAdmitLocked();
+}
+
+// Only the loads the room lets through are woken, the earliest first, each counted
+// against the room as if it had taken its bytes: one that finds the room gone (taken
+// by a load that came first) waits again and is woken by the next release.
+void ContentReadAhead::wakeAdmitLocked() {
+  uint64_t promised = 0;
+  for (AdmitWait* w : admitWaiting_) {
+    if (!w->woken && !admitRoomLocked(w->seq, slot(w->seq), promised + w->more)) continue;
+    promised += w->more;
+    if (w->woken) continue;
+    w->woken = true;
+    w->cv.notify_one();
+  }
+}
+
+void ContentReadAhead::wakeAllAdmitLocked() {
+  for (AdmitWait* w : admitWaiting_) {
+    w->woken = true;
+    w->cv.notify_one();
+  }
 }
 
 uint64_t ContentReadAhead::aloneLocked(const Slot& s) {
@@ -249,10 +270,19 @@ Error ContentReadAhead::admit(uint64_t seq, size_t bytes) {
   const uint64_t want = (s.place ? s.place->Length : 0) + bytes;
   if (want <= s.reserved) return nullptr;
   const uint64_t more = want - s.reserved;
-  if (!admitRoomLocked(seq, s, more) && admitWaiters_ + 1 < nWorkers_ && !ctx_.Done()) {
-    admitWaiters_++;
-    while (!ctx_.Done() && !admitRoomLocked(seq, s, more) && admitWaiters_ < nWorkers_) l.Wait(admitCv_);
-    admitWaiters_--;
+  if (!admitRoomLocked(seq, s, more) && admitWaiting_.size() + 1 < static_cast<size_t>(nWorkers_) &&
+      !ctx_.Done()) {
+    AdmitWait w;
+    w.seq = seq;
+    w.more = more;
+    auto at = std::upper_bound(admitWaiting_.begin(), admitWaiting_.end(), seq,
+                               [](uint64_t q, const AdmitWait* o) { return q < o->seq; });
+    admitWaiting_.insert(at, &w);
+    while (!ctx_.Done() && !admitRoomLocked(seq, s, more)) {
+      w.woken = false;
+      l.Wait(w.cv);
+    }
+    std::erase(admitWaiting_, &w);
   }
   if (Error e = ctx_.Err()) return e;
   reserved_ += more;
@@ -300,7 +330,7 @@ void ContentReadAhead::worker() {
   auto onCancel = ctx_.OnCancel([this] {
     lib::sync::MutexLock l(mu_);
     workCv_.notify_all();
-    admitCv_.notify_all();
+    wakeAllAdmitLocked();
     wakeWritersLocked();
   });
   lib::sync::MutexLock l(mu_);
@@ -357,7 +387,7 @@ void ContentReadAhead::worker() {
     }
     if (popped) popDoneLocked();
     // Reservations were cut to what the buffers hold.
-    if (admitWaiters_ > 0) admitCv_.notify_all();
+    wakeAdmitLocked();
     if (!unwanted.empty()) {
       l.Unlock();
       for (auto& b : unwanted) lib::bufferpool::Give(std::move(b));  // outside the lock

@@ -235,9 +235,21 @@ class ContentReadAhead {
   // by the slot it takes next. Each is woken only for what it waits for: a pool woken
   // for every blob would spend its time in the scheduler.
   std::condition_variable workCv_;
-  // Loads waiting to admit their plaintext.
-  std::condition_variable admitCv_;
-  int admitWaiters_ GUARDED_BY(mu_) = 0;
+  // A load waiting to admit its plaintext, on its own condition: room freed by one
+  // blob is room for one or two loads, and waking every waiting load for it made the
+  // others wake only to wait again, on one lock, for every blob written.
+  struct AdmitWait {
+    uint64_t seq = 0;
+    uint64_t more = 0;  // the bytes it waits for
+    bool woken = false;  // notified and not yet run
+    std::condition_variable cv;
+  };
+  // The loads waiting to admit, in slot order, so that the earliest are woken first.
+  std::vector<AdmitWait*> admitWaiting_ GUARDED_BY(mu_);
+  // Wakes the waiting loads the room now lets through; mu_ held.
+  void wakeAdmitLocked() REQUIRES(mu_);
+  // Wakes every waiting load (the read-ahead ends); mu_ held.
+  void wakeAllAdmitLocked() REQUIRES(mu_);
   static constexpr uint64_t kWakeBatch = 8;
   int nWorkers_ = 0;  // set before the first worker starts
   int idle_ GUARDED_BY(mu_) = 0;     // workers waiting on workCv_

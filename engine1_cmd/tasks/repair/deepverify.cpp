@@ -558,7 +558,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
           }
           return c.Err();
         },
-        kPackReaders,
+        PackReaders(repo.Backend().RoundTrips()),
         [&](const Context& c, const ID& pack) -> Error {
           auto it = indexed.find(pack);
           const std::vector<Entry>& entries = it == indexed.end() ? kNone : it->second;

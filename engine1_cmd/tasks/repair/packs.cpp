@@ -1,4 +1,5 @@
 // "rebuild-index", and the parallel pack reader that it and "deepverify" share.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -18,6 +19,7 @@
 #include "engine1_cmd/progress/progress.h"
 #include "engine1_cmd/tasks/lockedrepo.h"
 #include "engine1_cmd/tasks/repair/repair.h"
+#include "lib/cpus/cpus.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/sync/channel.h"
 #include "lib/sync/scope_guard.h"
@@ -47,6 +49,12 @@ lib::Result<std::vector<engine1::ID>> ListIDs(const lib::context::Context& ctx, 
 }
 
 }  // namespace
+
+int PackReaders(bool roundTrips) {
+  const int cores = std::max(lib::cpus::Allowed(), 1);
+  if (!roundTrips) return cores;
+  return std::clamp(4 * cores, kLeastServicePackReaders, kMostServicePackReaders);
+}
 
 Error EachPackInParallel(const lib::context::Context& parent, const PackLister& list, int workers,
                          const std::function<Error(const lib::context::Context&, const engine1::ID&)>& work) {
@@ -91,7 +99,7 @@ Error AllPacks(const lib::context::Context& ctx, Repository& repo, const std::fu
       [&](const lib::context::Context& c, const std::function<Error(const engine1::ID&)>& emit) {
         return repo.List(c, engine1::DataFile, emit);
       },
-      kPackReaders,
+      PackReaders(repo.Backend().RoundTrips()),
       [&](const lib::context::Context& c, const engine1::ID& pack) -> Error {
         Result r;
         r.PackID = pack;

@@ -76,8 +76,14 @@ struct Result {
   Error Err;  // why the header could not be read
 };
 
-// Pack readers of AllPacks and of the deep verification.
-inline constexpr int kPackReaders = 10;
+// Pack readers of AllPacks and of the deep verification, for a store that round trips
+// (a service) or not (a folder). A folder's reader is busy opening and hashing what it
+// reads, so a core each; a service's waits for its answers most of the time, so more
+// than the cores, and never fewer than the ten a service was always read with, up to a
+// bound that keeps the open requests and their buffers in hand.
+int PackReaders(bool roundTrips);
+inline constexpr int kLeastServicePackReaders = 10;
+inline constexpr int kMostServicePackReaders = 32;
 
 // Hands every pack ID to emit; an error of emit ends the listing and is returned.
 using PackLister = std::function<Error(const lib::context::Context&, const std::function<Error(const engine1::ID&)>& emit)>;
@@ -87,7 +93,7 @@ using PackLister = std::function<Error(const lib::context::Context&, const std::
 Error EachPackInParallel(const lib::context::Context& ctx, const PackLister& list, int workers,
                          const std::function<Error(const lib::context::Context&, const engine1::ID&)>& work);
 
-// Reads the header of every pack file with kPackReaders tasks and calls fn with each,
+// Reads the header of every pack file with PackReaders tasks and calls fn with each,
 // one call at a time, in the order the reads finish. The first error of fn stops the
 // reading. The listing's error comes first, then fn's.
 Error AllPacks(const lib::context::Context& ctx, engine1::repository::Repository& repo,

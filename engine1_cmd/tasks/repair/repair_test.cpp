@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/repository/repository.h"
+#include "tests/support/eventually.h"
 #include "tests/support/memory_backend.h"
 
 namespace engine1_cmd::tasks::repair {
@@ -96,6 +102,65 @@ TEST_F(AllPacksTest, TheCallbacksErrorStopsTheReading) {
   be_->AddFault(Fault{.op = Op::List, .type = engine1::DataFile, .err = lib::errors::New("listing failed")});
   e = AllPacks(ctx_, *repo_, [&](const Result&) -> Error { return {}; });
   EXPECT_EQ(e.Text(), "listing failed");
+}
+
+// How many packs are read at once: a folder's readers are one per core the process may
+// run on, a service's ten or more whatever the cores, as each mostly waits for its
+// answers. Each read here waits until as many are under way as the store should see
+// (or the last pack is read), so the most seen at once is the readers' number.
+TEST_F(AllPacksTest, ReadersFollowTheCoresAndTheStoresKind) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &mine)) first++;
+  const int cores = CPU_COUNT(&mine);
+  struct Case {
+    bool service;
+    bool oneCore;
+    int readers;
+  };
+  for (Case c : {Case{false, true, 1}, Case{true, true, 10}, Case{false, false, std::min(cores, kPacks)}}) {
+    SCOPED_TRACE(std::string(c.service ? "service" : "folder") + (c.oneCore ? " on one core" : " on every core"));
+    std::mutex mu;
+    std::condition_variable cv;
+    int inside = 0, most = 0, done = 0;
+    bool reached = false;
+    be_->ClearFaults();
+    be_->SetRoundTrips(c.service);
+    be_->AddFault(Fault{.op = Op::Load, .type = engine1::DataFile, .nth = 0, .mutate = [&](std::vector<uint8_t>&) {
+                          std::unique_lock l(mu);
+                          inside++;
+                          most = std::max(most, inside);
+                          if (inside >= c.readers) reached = true;
+                          cv.notify_all();
+                          // Fewer readers than wanted: the first to give up lets the rest go.
+                          if (!cv.wait_for(l, tests::support::kWaitLimit, [&] { return reached || done == kPacks; })) {
+                            reached = true;
+                            cv.notify_all();
+                          }
+                          inside--;
+                        }});
+    std::thread([&] {
+      if (c.oneCore) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+      }
+      Error e = AllPacks(ctx_, *repo_, [&](const Result& r) -> Error {
+        EXPECT_FALSE(r.Err) << r.Err.Text();
+        std::lock_guard l(mu);
+        done++;
+        cv.notify_all();
+        return {};
+      });
+      EXPECT_FALSE(e) << e.Text();
+    }).join();
+    EXPECT_EQ(done, kPacks);
+    EXPECT_EQ(most, c.readers);
+  }
+  be_->ClearFaults();
 }
 
 // A chain of folders, each with a damaged file before and after the folder below it, a
