@@ -93,9 +93,16 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
   const auto limit = lib::vaultwatch::LimitFromEnvironment();
   const lib::Error silent = lib::errors::New(SilenceLine(limit));
   std::atomic<bool> wentSilent{false};
-  std::jthread watcher([ctx, limit, silent, cancel, &wentSilent] {
+  std::jthread watcher([ctx, limit, silent, cancel, line_safe, &wentSilent] {
     lib::vaultwatch::Watch(ctx, limit, [&] {
       wentSilent = true;
+      // Told to the job before anything else: its next steps would only ask the same
+      // silent vault and wait out a second bound.
+      if (line_safe) {
+        namespace control = lib::lineproto::control;
+        std::fputs((control::Flag(control::kVaultSilent) + "\n").c_str(), stdout);
+        std::fflush(stdout);
+      }
       cancel(silent);
       const lib::context::Context bg = lib::context::WithoutCancel(ctx);
       std::thread([bg, silent] {

@@ -194,11 +194,14 @@ TEST_F(StorageFaults, ADeepVerifyMeetingCutAnswersTakesNothingHealthyOutOfTheInd
   EXPECT_EQ(whole.err, "") << whole.out;
 }
 
-// One answer trickled at a byte a second, every other as it comes: a restore, a backup
-// on top of the vault (which reads its index files) and a deep verification each give
-// up on that answer at the low-speed floor, ask again on a fresh request and finish,
-// well within the silence bound, with nothing lost. The program's time runs thirty
-// times as fast; the trickle is a byte a second of real time.
+// One answer trickled at a byte a second, or not begun at all, every other as it
+// comes: a restore, a backup on top of the vault (which reads its index files) and a
+// deep verification each give up on that answer (at the low-speed floor, or at the
+// deadline of a reply's first byte), ask again on a fresh request and finish, well
+// within the silence bound, with nothing lost: loads of objects, listings of folders.
+// The program's time runs thirty times as fast; the trickle is a byte a second of real
+// time, the answer not begun is held for ten real seconds (five minutes of the
+// program's time, past the silence bound).
 TEST_F(StorageFaults, ATrickledAnswerIsAskedAgainAndTheJobFinishes) {
   const std::string src = root_ / "src";
   MakeSource(src, 9, 40 * 1024);
@@ -206,39 +209,63 @@ TEST_F(StorageFaults, ATrickledAnswerIsAskedAgainAndTheJobFinishes) {
   const std::string id = tests::support::InitAndBackup(direct_, src, why);
   ASSERT_FALSE(id.empty()) << why;
 
+  const auto loadOf = [](const char* folder) {
+    return [folder](const HttpRequest& r) {
+      return r.Method == "GET" && r.Target.find("list-type=") == std::string::npos &&
+             r.Target.find(folder) != std::string::npos;
+    };
+  };
+  const auto listingOf = [](const char* folder) {
+    return [folder](const HttpRequest& r) {
+      return r.Method == "GET" && r.Target.find("list-type=2") != std::string::npos &&
+             r.Target.find(folder) != std::string::npos;
+    };
+  };
+  const auto backup = [&] {
+    tests::support::WriteFile(src + "/sub/more.bin", tests::support::RandomBytes(30000, 7));
+    return std::vector<std::string>{"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)};
+  };
+  const auto deepverify = [] { return std::vector<std::string>{"deepverify"}; };
+  enum class Answer { Trickled, NotBegun };
   struct Case {
     const char* name;
-    const char* folder;  // the vault folder of the answer trickled
-    std::function<std::vector<std::string>()> args;
+    std::function<bool(const HttpRequest&)> picks;  // the requests whose first answer is slow
+    Answer answer;
+    std::function<std::vector<std::string>()> args;  // none: the restore
   } cases[] = {
-      {"restore", "/data/", {}},
-      {"backup", "/index/",
-       [&] {
-         tests::support::WriteFile(src + "/sub/more.bin", tests::support::RandomBytes(30000, 7));
-         return std::vector<std::string>{"backup", "-c", "item-1", "--", lib::encoding::base64::EncodeToString(src)};
-       }},
-      {"deepverify", "/data/", [] { return std::vector<std::string>{"deepverify"}; }},
+      // The restores first: they compare with the source as the first backup saw it.
+      {"restore, a pack trickled", loadOf("/data/"), Answer::Trickled, {}},
+      {"restore, a pack not begun", loadOf("/data/"), Answer::NotBegun, {}},
+      {"backup, an index file trickled", loadOf("/index/"), Answer::Trickled, backup},
+      {"backup, the snapshot listing trickled", listingOf("snapshots"), Answer::Trickled, backup},
+      {"backup, the index listing not begun", listingOf("index"), Answer::NotBegun, backup},
+      {"deepverify, a pack trickled", loadOf("/data/"), Answer::Trickled, deepverify},
+      {"deepverify, the pack listing not begun", listingOf("data"), Answer::NotBegun, deepverify},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AnswerProxy proxy(server_->HostPort());
     ASSERT_FALSE(proxy.Start());
     std::mutex mu;
-    std::string trickled;
+    std::string slow;
     std::map<std::string, int> asked;
-    proxy.SetTrickle(
-        [&](const HttpRequest& r, int status) {
-          std::lock_guard l(mu);
-          if (r.Method != "GET" || r.Target.find(c.folder) == std::string::npos || status / 100 != 2) return false;
-          asked[r.Endpoint]++;
-          if (!trickled.empty()) return false;
-          trickled = r.Endpoint;
-          return true;
-        },
-        std::chrono::seconds(1));
+    const AnswerProxy::Pick pick = [&](const HttpRequest& r, int status) {
+      std::lock_guard l(mu);
+      if (!c.picks(r) || status / 100 != 2) return false;
+      const std::string request = r.Method + " " + r.Target;
+      asked[request]++;
+      if (!slow.empty()) return false;
+      slow = request;
+      return true;
+    };
+    if (c.answer == Answer::Trickled) {
+      proxy.SetTrickle(pick, std::chrono::seconds(1));
+    } else {
+      proxy.SetSilence(pick, std::chrono::seconds(10));
+    }
     Env env = VaultAt(proxy.HostPort(), "faults");
     env["QUARN_TEST_TIME_SCALE"] = "30";
-    if (std::string(c.name) == "restore") {
+    if (!c.args) {
       // Restored whole.
       EXPECT_EQ(RestoreWithin(env, id, root_ / "dst", src, "marker", std::chrono::seconds(120)), "");
     } else {
@@ -249,8 +276,8 @@ TEST_F(StorageFaults, ATrickledAnswerIsAskedAgainAndTheJobFinishes) {
       EXPECT_EQ(job.Err().find("did not answer"), std::string::npos) << job.Err();
     }
     std::lock_guard l(mu);
-    ASSERT_FALSE(trickled.empty()) << "no answer was trickled";
-    EXPECT_GE(asked[trickled], 2) << trickled << " was not asked for again";
+    ASSERT_FALSE(slow.empty()) << "no answer was slow";
+    EXPECT_GE(asked[slow], 2) << slow << " was not asked for again";
   }
   // The vault is whole.
   DeepVerify dv = RunDeepVerify(direct_);

@@ -748,12 +748,13 @@ class SftpVaultGone : public tests::support::PipeDirTest, public ::testing::With
     for (int i = 0; i < 24; i++) {
       tests::support::WriteFile(src_ + "/f" + std::to_string(i) + ".bin", tests::support::RandomBytes(1 << 20, 70 + i));
     }
+    std::string vault = VaultJson(*sshd_, 2, work_ / "vault", sshd_->User(), "");
+    vault.insert(vault.size() - 1, retention_);
     srv_.AddAccount(kGoneUser, kGonePassword,
                     R"({"Username":")" + std::string(kGoneUser) +
                         R"(","Sources":{"S1":{"Description":"Data","Engine":"engine1/file","EngineProps":{"INCLUDE-1":")" +
                         src_ + R"("}}},"Destinations":{"V1":)" +
-                        VaultJson(*sshd_, 2, work_ / "vault", sshd_->User(), "") +
-                        R"(},"BackupRules":{"R1":{"Source":"S1","Destination":"V1"}}})");
+                        vault + R"(},"BackupRules":{"R1":{"Source":"S1","Destination":"V1"}}})");
     ASSERT_FALSE(srv_.Start());
   }
   std::map<std::string, std::string> Env() const {
@@ -776,6 +777,19 @@ class SftpVaultGone : public tests::support::PipeDirTest, public ::testing::With
     return false;
   }
 
+  static constexpr const char* kSilentLine = "The Storage Vault did not answer for 2 minutes.";
+  // The entries of the record that hold text.
+  static long Count(const BackupServer::Job& record, const std::string& text) {
+    return std::count_if(record.Entries.begin(), record.Entries.end(),
+                         [&](const libquarn::JobEntry& e) { return e.Message.find(text) != std::string::npos; });
+  }
+  static std::string Log(const BackupServer::Job& record) {
+    std::string log;
+    for (const auto& e : record.Entries) log += e.Message + "\n";
+    return log;
+  }
+
+  std::string retention_;  // the vault's default retention, a member of its record
   tests::support::TempDir work_{"sftp-gone"};
   std::string src_ = work_ / "src";
   std::unique_ptr<Sshd> sshd_;
@@ -821,15 +835,94 @@ TEST_P(SftpVaultGone, TheJobEndsWithinTheBoundAndItsRecordIsAnError) {
   EXPECT_EQ(*code, 0) << job->Err() << log;
   EXPECT_EQ(record.Detail.Status, libquarn::JobStatus::Error) << job->Err() << log;
   EXPECT_NE(record.Detail.EndTime, 0);
-  // Said once by each step that asked the silent vault: a backup's retention step opens
-  // the stopped server again after the backup gave up on it (a killed one refuses it).
-  const std::string line = "The Storage Vault did not answer for 2 minutes.";
-  EXPECT_EQ(std::count_if(record.Entries.begin(), record.Entries.end(),
-                          [&](const libquarn::JobEntry& e) { return e.Message.find(line) != std::string::npos; }),
-            c.during == During::Backup && c.fault == Fault::Stopped ? 2 : 1)
-      << log;
+  // Said once: after a backup step that gave up on the vault, the job asks it nothing
+  // more (no retention step waits out the bound a second time).
+  EXPECT_EQ(Count(record, kSilentLine), 1) << log;
+  if (c.during == During::Backup) {
+    EXPECT_EQ(Count(record, "Finding backup job(s) in Storage Vault..."), 0) << log;
+    EXPECT_EQ(Count(record, "Skipping retention: the Storage Vault did not answer."), 1) << log;
+  }
   // Nothing of the job is left registered as running.
   EXPECT_TRUE(fs::is_empty(work_ / "state/quarn/running-jobs"));
+}
+
+// The retention step of a server backup job (the vault keeps the most recent job; a
+// vault measured lately is cleaned up once three jobs are to go): it runs after each
+// good backup; when the vault stops answering while it runs, the job ends under the
+// same bound and says so once; the next job's retention removes the three older
+// snapshots, the silent job's among them, and the kept one restores whole.
+class SftpRetentionStep : public SftpVaultGone {
+ protected:
+  void SetUp() override {
+    retention_ = R"(,"DefaultRetention":{"Mode":802,"Ranges":[{"Type":900,"Jobs":1}]})";
+    SftpVaultGone::SetUp();
+  }
+  size_t Snapshots() const {
+    size_t n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(work_ / "vault/snapshots", ec), end; !ec && it != end; it.increment(ec)) n++;
+    return n;
+  }
+  // A backup job of the rule that must succeed; its record.
+  BackupServer::Job GoodBackup() {
+    auto job = Start({"-Action=run-backup", "-BackupRule=R1"}, Env());
+    EXPECT_EQ(job->WaitExit(tests::support::kWaitLimit), 0) << job->Err();
+    const auto jobs = srv_.Jobs(kGoneUser);
+    if (jobs.empty()) return {};
+    EXPECT_EQ(jobs.back().Detail.Status, libquarn::JobStatus::Success) << Log(jobs.back());
+    return jobs.back();
+  }
+};
+
+TEST_F(SftpRetentionStep, RunsAfterAGoodBackupAndEndsWithinTheBoundWhenTheVaultGoesSilent) {
+  BackupServer::Job first = GoodBackup();
+  EXPECT_EQ(Count(first, "Finding backup job(s) in Storage Vault..."), 1) << Log(first);
+  BackupServer::Job second = GoodBackup();
+  EXPECT_EQ(Count(second, "Found 1 backup job(s) eligible for removal."), 1) << Log(second);
+  EXPECT_EQ(Count(second, "Deferring job removal until there's more work to do."), 1) << Log(second);
+  EXPECT_EQ(Snapshots(), 2u);
+
+  // The third job's vault stops answering once its retention step has begun.
+  auto env = Env();
+  env["QUARN_TEST_TIME_SCALE"] = "20";
+  auto job = Start({"-Action=run-backup", "-BackupRule=R1"}, env);
+  const std::string begun = job->WaitLine(
+      [](const std::string& l) { return l.find("Finding backup job(s) in Storage Vault...") != std::string::npos; });
+  ASSERT_FALSE(begun.empty()) << job->Err();
+  sshd_->Stop();
+  const auto code = job->WaitExit(tests::support::kWaitLimit);
+  sshd_->Continue();
+  ASSERT_TRUE(code) << "still running";
+  EXPECT_EQ(*code, 0) << job->Err();
+  auto jobs = srv_.Jobs(kGoneUser);
+  ASSERT_EQ(jobs.size(), 3u);
+  const auto& third = jobs.back();
+  EXPECT_EQ(third.Detail.Status, libquarn::JobStatus::Error) << Log(third);
+  EXPECT_NE(third.Detail.EndTime, 0);
+  EXPECT_EQ(Count(third, kSilentLine), 1) << Log(third);
+  EXPECT_FALSE(third.Detail.SnapshotID.empty()) << Log(third);
+  EXPECT_TRUE(fs::is_empty(work_ / "state/quarn/running-jobs"));
+
+  // The next job deletes the older three, and the kept snapshot restores.
+  BackupServer::Job fourth = GoodBackup();
+  EXPECT_EQ(Count(fourth, "Found 3 backup job(s) eligible for removal."), 1) << Log(fourth);
+  EXPECT_EQ(Snapshots(), 1u) << Log(fourth);
+  const std::string dst = work_ / "restored";
+  auto restore = Start({"-Action=restore", "-Source", "S1", "-Destination", "V1", "-Snapshot", fourth.Detail.SnapshotID,
+                        "-RestoreType", "0", "-RestoreDestPath", dst, "-RestoreAll"},
+                       Env());
+  ASSERT_EQ(restore->WaitExit(tests::support::kWaitLimit), 0) << restore->Err();
+  jobs = srv_.Jobs(kGoneUser);
+  EXPECT_EQ(jobs.back().Detail.Status, libquarn::JobStatus::Success) << Log(jobs.back());
+  size_t restored = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dst, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    const std::string name = it->path().filename();
+    EXPECT_EQ(tests::support::ReadWhole(it->path()), tests::support::ReadWhole(src_ + "/" + name)) << name;
+    restored++;
+  }
+  EXPECT_EQ(restored, 24u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SftpVaultGone,

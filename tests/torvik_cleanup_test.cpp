@@ -328,6 +328,27 @@ TEST(CleanupGrace, KeepsPacksYoungerThanAnHourOnALocalFolder) {
   fs::remove_all(base);
 }
 
+// The same road from a computer whose clock is two hours off either way: the grace is
+// judged on the store's time (what it lists for the packs against what it lists for a
+// file written now), so a pack younger than an hour by the store stays however far
+// this computer's clock is ahead, and one older goes however far it is behind.
+TEST(CleanupGrace, IsJudgedOnTheStoresTimeWhateverThisComputersClockSays) {
+  for (const char* offset : {"7200", "-7200"}) {
+    SCOPED_TRACE(offset);
+    char tmpl[] = "/tmp/torvik-grace-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string base = tmpl, vault = base + "/vault";
+    fs::create_directories(vault);
+    const std::string json = R"({"DestinationType":1002,"LocalcopyPath":")" + vault + R"("})";
+    const std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-1"},
+                                                    {"QUARN_ENGINE1_PASSWORD", "vault key"},
+                                                    {"QUARN_ENGINE1_REPOSITORY", json},
+                                                    {"QUARN_TEST_CLOCK_OFFSET", offset}};
+    tests::support::ExpectYoungPacksToStayAndOldOnesToGo(env, base, tests::support::FolderPackStore(vault + "/data"));
+    fs::remove_all(base);
+  }
+}
+
 // A lock file the vault will not take (a full disk, a refused write) is the storage's
 // failure, not another job's lock: a cleanup asked to delete a snapshot fails with the
 // storage's answer and deletes nothing, as does a prune. A restore still runs without

@@ -248,6 +248,11 @@ class Transfer final : public Response {
   lib::clock::Duration floorSince_{};
   curl_off_t floorBytes_ = 0;
   bool tooSlow_ = false;
+  // The deadline of the reply's headers, from when the request was all sent.
+  std::chrono::milliseconds headersLimit_{0};
+  bool sent_ = false;
+  lib::clock::Duration sentAt_{};
+  bool noReply_ = false;
   // The last time the reply's bytes were counted as the store's answer, and the bytes
   // in by then.
   lib::clock::Duration creditSince_{};
@@ -322,10 +327,21 @@ int Transfer::OnSeek(void* p, curl_off_t off, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
-int Transfer::OnProgress(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+int Transfer::OnProgress(void* p, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(p);
   if (t->ctx_.Done()) return 1;
   auto now = t->ctx_.Clock().Monotonic();
+  if (t->headersLimit_.count() > 0 && !t->headersDone_) {
+    if (!t->sent_) {
+      if (ultotal <= 0 || ulnow >= ultotal) {
+        t->sent_ = true;
+        t->sentAt_ = now;
+      }
+    } else if (now - t->sentAt_ >= t->headersLimit_) {
+      t->noReply_ = true;
+      return 1;
+    }
+  }
   if (dlnow + ulnow != t->moved_) {
     t->moved_ = dlnow + ulnow;
     t->lastMoved_ = now;
@@ -424,6 +440,8 @@ Error Transfer::Start(const Request& req) {
   lastMoved_ = lastStep_ = floorSince_ = creditSince_ = ctx_.Clock().Monotonic();
   floorBytes_ = creditBytes_ = 0;
   tooSlow_ = false;
+  headersLimit_ = s.ReplyHeadersTimeout;
+  sent_ = noReply_ = false;
   curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, static_cast<long>(s.KeepAlive.count()));
   curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, static_cast<long>(s.KeepAlive.count()));
@@ -521,6 +539,7 @@ void Transfer::Step() {
     lastMoved_ += now - lastStep_;
     floorSince_ += now - lastStep_;
     creditSince_ += now - lastStep_;
+    sentAt_ += now - lastStep_;
   }
   lib::sync::ScopeGuard stepped([this] { lastStep_ = ctx_.Clock().Monotonic(); });
   int running = 0;
@@ -543,6 +562,12 @@ Error Transfer::Failure() const {
   if (bodyErr_) return bodyErr_;
   if (result_ == CURLE_OK) return {};
   if (stalled_) return Error(std::make_shared<const StalledError>(stallLimit_));
+  if (noReply_) {
+    const int64_t ms = headersLimit_.count();
+    return Error(std::make_shared<const StalledError>(
+        ms % 1000 == 0 ? lib::fmt::Sprintf("HTTP request stalled: no reply within %d seconds", ms / 1000)
+                       : lib::fmt::Sprintf("HTTP request stalled: no reply within %d ms", ms)));
+  }
   if (tooSlow_) {
     return Error(std::make_shared<const StalledError>(
         lib::fmt::Sprintf("HTTP request stalled: the reply came at less than %d bytes a second for %d seconds",

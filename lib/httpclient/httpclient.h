@@ -68,6 +68,12 @@ struct Settings {
   // vault that the store answers. Stores have one; the server's streams do not.
   int64_t LowSpeedFloor = 0;
   std::chrono::seconds LowSpeedWindow{30};
+  // From the request sent (its body's last byte handed over) to the reply's headers
+  // complete: a reply whose first byte does not come by then, or whose headers trickle
+  // past it, ends the request with ErrStalled and its connection is closed, so that
+  // the request is sent again on a fresh one; 0: no such deadline. Stores have one; the
+  // server's calls, which may think for long before they answer, do not.
+  std::chrono::milliseconds ReplyHeadersTimeout{0};
 };
 
 // The settings of the process-wide default client and of Transport(): one set, since

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -423,6 +424,84 @@ TEST(HttpClientStall, AReplyBelowTheLowSpeedFloorIsAbandonedAndIsNoAnswer) {
   EXPECT_TRUE(lib::errors::Is(all.error(), lib::httpclient::ErrStalled())) << all.error().Text();
   EXPECT_EQ(all.error().Text(), "HTTP request stalled: the reply came at less than 1024 bytes a second for 30 seconds");
   EXPECT_EQ(lib::vaultwatch::MovedCount(), before);
+}
+
+// A reply whose headers come at a byte now and then past the deadline after its
+// request is abandoned as a stall at the deadline (its connection closed with it); one
+// whose headers are whole before it is taken, however slowly they came. The time is a
+// fake clock that the server moves on with each byte it sends, until the client hangs
+// up; past a bound of its own it cancels the request, so that a client that would wait
+// on for ever fails here instead of holding the test.
+TEST(HttpClientStall, AReplyWhoseHeadersAreNotInByTheDeadlineIsAbandoned) {
+  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n";
+  ASSERT_EQ(reply.size(), 38u);
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds every;
+    bool taken;
+  } cases[] = {
+      {"38 bytes, one every 1.8 s: 68.4 s", std::chrono::milliseconds(1800), false},
+      {"38 bytes, one every 1.5 s: 57 s", std::chrono::milliseconds(1500), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clock = std::make_shared<lib::clock::FakeClock>();
+    const auto start = clock->Now();
+    auto [base, cancel] = lib::context::WithCancel(Context::Background());
+    const auto ctx = lib::context::WithClock(base, clock);
+    std::atomic<int64_t> hungUpAfterMs{-1};
+    ScriptedServer srv([&, clock, cancel](int fd) {
+      for (size_t at = 0; at < reply.size() + 3; at++) {
+        // not a wait: spaces the bytes out; the fake clock says how slow they come
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        char b;
+        if (::recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+          hungUpAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(clock->Now() - start).count();
+          return;
+        }
+        clock->Advance(c.every);
+        Send(fd, at < reply.size() ? reply.substr(at, 1) : "x");
+      }
+      if (!c.taken) cancel();
+    });
+    auto settings = StallAfter(std::chrono::milliseconds(0));
+    settings.ReplyHeadersTimeout = std::chrono::seconds(60);
+    Client client(settings);
+    Request req;
+    req.URL = srv.URL();
+    auto r = client.Do(ctx, req);
+    if (c.taken) {
+      ASSERT_TRUE(r) << r.error().Text();
+      auto all = lib::io::ReadAllString(**r);
+      ASSERT_TRUE(all) << all.error().Text();
+      EXPECT_EQ(*all, "xxx");
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(lib::errors::Is(r.error(), lib::httpclient::ErrStalled())) << r.error().Text();
+    EXPECT_EQ(r.error().Text(), "HTTP request stalled: no reply within 60 seconds");
+    // Hung up at the deadline: by the byte after the one that came past it.
+    ASSERT_TRUE(tests::support::Eventually([&] { return hungUpAfterMs.load() >= 0; }));
+    EXPECT_GE(hungUpAfterMs.load(), 60000);
+    EXPECT_LE(hungUpAfterMs.load(), 60000 + 2 * c.every.count());
+  }
+
+  // No byte at all: abandoned at the deadline (here on the real clock, short).
+  ScriptedServer silent([](int) {});
+  auto settings = StallAfter(std::chrono::milliseconds(0));
+  settings.ReplyHeadersTimeout = std::chrono::milliseconds(300);
+  Client client(settings);
+  Request req;
+  req.URL = silent.URL();
+  const auto began = std::chrono::steady_clock::now();
+  // A bound of the test's own, far past the deadline, in place of a wait for ever.
+  auto [bounded, stop] = lib::context::WithTimeout(Context::Background(), tests::support::kWaitLimit);
+  auto r = client.Do(bounded, req);
+  stop();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(lib::errors::Is(r.error(), lib::httpclient::ErrStalled())) << r.error().Text();
+  EXPECT_EQ(r.error().Text(), "HTTP request stalled: no reply within 300 ms");
+  EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
 }
 
 // What counts as an answer for the watch over the vault: the server's reply, never the

@@ -22,6 +22,9 @@ inline constexpr std::string_view kExclusiveLock = "EXCLUSIVE_LOCK";
 inline constexpr std::string_view kInitPerformedAlready = "INIT_PERFORMED_ALREADY";
 inline constexpr std::string_view kOperationCancelled = "OPERATION_CANCELLED";
 inline constexpr std::string_view kQuotaFail = "QUOTAFAIL";
+// The verb ended because its vault stopped answering: what the job would ask the vault
+// next is not asked.
+inline constexpr std::string_view kVaultSilent = "VAULT_SILENT";
 
 // Lines whose value is one decimal whole number.
 inline constexpr std::string_view kTotalDirs = "TOTALDIRS";

@@ -64,6 +64,7 @@ void CommandCompletion::Update(const CommandCompletion& other) {
   WasCancelled = WasCancelled || other.WasCancelled;
   WasSkipped = WasSkipped || other.WasSkipped;
   ExclusiveLock = ExclusiveLock || other.ExclusiveLock;
+  VaultSilent = VaultSilent || other.VaultSilent;
   if (!other.SnapshotID.empty()) SnapshotID = other.SnapshotID;
 }
 
@@ -118,6 +119,10 @@ bool CommandCompletion::tryParseControlLine(std::string_view line) {
   if (control::IsFlag(line, control::kQuotaFail)) {
     QuotaFailure = true;
     Sev = Severity::Error;
+    return true;
+  }
+  if (control::IsFlag(line, control::kVaultSilent)) {
+    VaultSilent = true;
     return true;
   }
   if (control::IsFlag(line, control::kExclusiveLock)) {

@@ -51,6 +51,8 @@ struct CommandCompletion {
   bool WasSkipped = false;
   bool ExclusiveLock = false;
   std::string SnapshotID;
+  // A step ended because the vault stopped answering (kept out of the JSON form unless set).
+  bool VaultSilent = false;
 
   static constexpr auto JsonMembers() {
     using namespace lib::json;
@@ -59,7 +61,7 @@ struct CommandCompletion {
                    Member("InitPerformedAlready", &T::InitPerformedAlready),
                    Member("QuotaFailure", &T::QuotaFailure), Member("WasCancelled", &T::WasCancelled),
                    Member("WasSkipped", &T::WasSkipped), Member("ExclusiveLock", &T::ExclusiveLock),
-                   Member("SnapshotID", &T::SnapshotID));
+                   Member("SnapshotID", &T::SnapshotID), Member("VaultSilent", &T::VaultSilent, kOmitEmpty));
   }
 
   // Merges other into this result.

@@ -48,6 +48,7 @@ TEST(CommandCompletion, ControlLineTable) {
        }},
       {"CONTROL EXCLUSIVE_LOCK and more", true, [](auto& c) { EXPECT_TRUE(c.ExclusiveLock); }},
       {"CONTROL INIT_PERFORMED_ALREADY", true, [](auto& c) { EXPECT_TRUE(c.InitPerformedAlready); }},
+      {"CONTROL VAULT_SILENT", true, [](auto& c) { EXPECT_TRUE(c.VaultSilent); }},
       {"CONTROL OPERATION_CANCELLED", true,
        [](auto& c) {
          EXPECT_TRUE(c.WasCancelled);
@@ -175,6 +176,7 @@ TEST(CommandCompletion, AFlagOfEitherSideOutlivesTheMerge) {
       {"WasCancelled", &CommandCompletion::WasCancelled},
       {"WasSkipped", &CommandCompletion::WasSkipped},
       {"ExclusiveLock", &CommandCompletion::ExclusiveLock},
+      {"VaultSilent", &CommandCompletion::VaultSilent},
   };
   for (const auto& [name, flag] : flags) {
     for (bool earlier : {false, true}) {
@@ -242,6 +244,13 @@ TEST(CommandCompletion, JSONFormHasEveryFieldInOrder) {
   CommandCompletion round;
   ASSERT_FALSE(round.FromJSON(cc.ToJSON()));
   EXPECT_EQ(round, cc);
+  // A step that ended on a silent vault says so to the job that started it through
+  // this form (the elevated step's result), and only then carries the key.
+  cc.VaultSilent = true;
+  EXPECT_NE(cc.ToJSON().find(R"("SnapshotID":"s1","VaultSilent":true})"), std::string::npos) << cc.ToJSON();
+  CommandCompletion silent;
+  ASSERT_FALSE(silent.FromJSON(cc.ToJSON()));
+  EXPECT_TRUE(silent.VaultSilent);
 }
 
 }  // namespace

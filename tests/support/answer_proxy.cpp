@@ -64,6 +64,12 @@ void AnswerProxy::SetTrickle(Pick which, std::chrono::milliseconds every) {
   trickleEvery_ = every;
 }
 
+void AnswerProxy::SetSilence(Pick which, std::chrono::milliseconds span) {
+  std::lock_guard l(mu_);
+  silenced_ = std::move(which);
+  silentFor_ = span;
+}
+
 void AnswerProxy::SetStandIn(StandIn s) {
   std::lock_guard l(mu_);
   standIn_ = std::move(s);
@@ -105,15 +111,18 @@ HttpReply AnswerProxy::Forward(const HttpRequest& req) {
   if (!all) return HttpReply{502, all.error().Text(), {}};
   reply.Body = std::move(*all);
   Rule rule;
-  Pick trickled;
+  Pick trickled, silenced;
   {
     std::lock_guard l(mu_);
     rule = rule_;
     trickled = trickled_;
     reply.TrickleEvery = trickleEvery_;
+    silenced = silenced_;
+    reply.SilentFor = silentFor_;
   }
   if (rule && req.Method != "HEAD") rule(req, reply.Status, reply.Headers, reply.Body);
   if (!trickled || req.Method == "HEAD" || !trickled(req, reply.Status)) reply.TrickleEvery = {};
+  if (!silenced || !silenced(req, reply.Status)) reply.SilentFor = {};
   return reply;
 }
 

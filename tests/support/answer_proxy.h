@@ -43,6 +43,9 @@ class AnswerProxy {
   // byte each span, a store that trickles; every other answer as it came.
   using Pick = std::function<bool(const HttpRequest& req, int status)>;
   void SetTrickle(Pick which, std::chrono::milliseconds every);
+  // The answers the test picks go back only after span, with nothing at all sent
+  // before: a store that has the request and does not answer.
+  void SetSilence(Pick which, std::chrono::milliseconds span);
 
  private:
   HttpReply Forward(const HttpRequest& req);
@@ -52,6 +55,8 @@ class AnswerProxy {
   StandIn standIn_;
   Pick trickled_;
   std::chrono::milliseconds trickleEvery_{0};
+  Pick silenced_;
+  std::chrono::milliseconds silentFor_{0};
   HttpServer srv_;
 };
 

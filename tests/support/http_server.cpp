@@ -100,13 +100,18 @@ void Serve(HttpServer& srv, Stream& s) {
     r.Endpoint = std::string(path);
     for (const auto& f : req) r.Headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     r.Body = std::move(req.body());
-    const bool keep = req.keep_alive();
+    bool keep = req.keep_alive();
     const unsigned version = req.version();
     StreamConn<Stream> raw(s, buf);
     if (srv.HandleUpgrade(r, raw)) return;
 
     HttpServer::Outcome o = srv.Handle(std::move(r));
     if (o.drop) return;
+    if (o.reply.SilentFor.count() > 0) {
+      // not a wait: the silence of a server that does not answer is what this reply plays
+      std::this_thread::sleep_for(o.reply.SilentFor);
+      keep = false;
+    }
     if (o.reply.TrickleEvery.count() > 0) {
       std::string head = "HTTP/1.1 " + std::to_string(o.reply.Status) + " " + ReasonOf(o.reply.Status) +
                          "\r\nContent-Length: " + std::to_string(o.reply.Body.size()) + "\r\n";

@@ -44,6 +44,9 @@ struct HttpReply {
   // Above 0: the body goes out one byte each such span after the headers (its whole
   // length announced), until it is sent, the client goes or the server stops.
   std::chrono::milliseconds TrickleEvery{0};
+  // Above 0: nothing at all (no status line) goes out for this span before the reply,
+  // a server that has the request and does not answer; the connection closes after.
+  std::chrono::milliseconds SilentFor{0};
 };
 
 struct LoggedRequest {

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine1/index/master_index.h"
+#include "engine1/lock.h"
 #include "engine1/packindex/packindex.h"
 #include "engine1/repoaccess.h"
 #include "engine1/repository/key.h"
@@ -206,28 +209,47 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
                         const std::set<ID>& notListed) {
   PackIsReferenced packs;
   std::set<ID> young, ahead, untimed;
-  const int64_t now =
-      std::chrono::duration_cast<std::chrono::seconds>(ctx.Clock().Now().time_since_epoch()).count();
+  std::vector<std::pair<ID, int64_t>> listed;
   if (Error e = repo.StatList(ctx, engine1::DataFile, [&](const libquarn::storage::common::StatListInfo& fi) -> Error {
         std::string_view name = fi.Name;
         if (auto slash = name.rfind('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
         auto id = engine1::ParseID(name);
         if (!id) return {};
         packs.emplace(*id, false);
-        // A store's clock may run a little ahead of this computer's; a time further
-        // ahead than the grace is wrong somewhere, and the pack stays, said apart.
-        // A pack whose time the store does not list may have been written a moment
-        // ago: it is kept as a young one.
-        if (fi.ModTime == 0) {
-          untimed.insert(*id);
-        } else if (fi.ModTime > now + kPackGraceSeconds) {
-          ahead.insert(*id);
-        } else if (now - fi.ModTime < kPackGraceSeconds) {
-          young.insert(*id);
-        }
+        listed.emplace_back(*id, fi.ModTime);
         return {};
       })) {
     return lib::errors::Wrap(e, "List packs");
+  }
+  // A pack's age is the store's to tell: its listed time against the store's own now
+  // (the time it lists for a file written just now), never this computer's clock,
+  // which may be hours off. Without that reading, the earlier of this computer's now
+  // and the newest listed pack stands in: either clock being ahead then makes packs
+  // look younger, never older.
+  int64_t now = 0;
+  {
+    engine1::RepositoryLocks locks(repo);
+    if (auto vaultNow = engine1::ReadVaultClock(ctx, locks)) {
+      now = std::chrono::duration_cast<std::chrono::seconds>(vaultNow->time_since_epoch()).count();
+    } else {
+      now = std::chrono::duration_cast<std::chrono::seconds>(ctx.Clock().Now().time_since_epoch()).count();
+      int64_t newest = 0;
+      for (const auto& [id, time] : listed) newest = std::max(newest, time);
+      if (newest != 0) now = std::min(now, newest);
+    }
+  }
+  for (const auto& [id, time] : listed) {
+    // A store's clock may run a little ahead of the time it lists; a time further
+    // ahead than the grace is wrong somewhere, and the pack stays, said apart. A pack
+    // whose time the store does not list may have been written a moment ago: it is
+    // kept as a young one.
+    if (time == 0) {
+      untimed.insert(id);
+    } else if (time > now + kPackGraceSeconds) {
+      ahead.insert(id);
+    } else if (now - time < kPackGraceSeconds) {
+      young.insert(id);
+    }
   }
 
   std::set<ID> missing, indexed;

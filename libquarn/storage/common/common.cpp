@@ -48,6 +48,9 @@ std::unique_ptr<lib::httpclient::Client> Transport() {
   // the watch over the vault meanwhile.
   auto s = lib::httpclient::DefaultSettings();
   s.LowSpeedFloor = 1024;
+  // A reply that does not begin within a minute of its request is asked again on a
+  // fresh connection: one such wait still fits in the watch's bound.
+  s.ReplyHeadersTimeout = std::chrono::seconds(60);
   return std::make_unique<lib::httpclient::Client>(s);
 }
 

@@ -43,6 +43,9 @@ std::string RegionOfHost(const std::string& hostPort) {
 
 bool RetryableStatus(int st) { return st == 500 || st == 502 || st == 503 || st == 504; }
 
+// How many times a listing page whose reply was abandoned as too slow is asked again.
+constexpr int kStalledPageAgain = 3;
+
 }  // namespace
 
 Client::Client(ClientConfig c) : c_(std::move(c)), region_(RegionOfHost(c_.Host)) {
@@ -294,11 +297,16 @@ Error Client::ListObjects(const Context& ctx, const std::string& bucket, const s
     c.Query = {{"list-type", "2"}, {"prefix", prefix}};
     if (!recursive) c.Query.emplace_back("delimiter", "/");
     if (!token.empty()) c.Query.emplace_back("continuation-token", token);
-    auto r = Expect(ctx, c);
-    if (!r) return Fail(r.error());
-    auto body = lib::io::ReadAllString(**r);
-    (*r)->Close().Ignore();
-    return body;
+    // A page whose reply is abandoned as too slow is asked for again on a fresh
+    // connection, a few times: a listing is read only.
+    for (int again = 0;; again++) {
+      auto r = Expect(ctx, c);
+      if (!r) return Fail(r.error());
+      auto body = lib::io::ReadAllString(**r);
+      (*r)->Close().Ignore();
+      if (body || !lib::errors::Is(body.error(), http::ErrStalled()) || again >= kStalledPageAgain || ctx.Err())
+        return body;
+    }
   };
   return ListPages(fetch, fn);
 }

@@ -1,6 +1,7 @@
 #include "libquarn/storage/s3/s3.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "lib/bytesreadcloser/bytesreadcloser.h"
 #include "lib/freespace/freespace.h"
@@ -16,8 +17,56 @@ namespace http = lib::httpclient;
 
 namespace {
 
-// How many times one Load asks again for the rest of a reply abandoned as too slow.
+// How many times one read of a range asks again for the rest of a reply abandoned as
+// too slow.
 constexpr int kStalledResumes = 3;
+
+// A range of an object read through replies that may be abandoned as too slow (their
+// connections gone with them): the rest of the range is asked for again, on a fresh
+// connection, a few times. Reading a range twice gives the same bytes: the request is
+// idempotent.
+class ResumingRange final : public lib::io::ReadCloser {
+ public:
+  using Opener = std::function<Result<std::unique_ptr<lib::io::ReadCloser>>(int64_t off, int64_t length)>;
+  // length 0: to the object's end.
+  ResumingRange(const Context& ctx, Opener open, std::unique_ptr<lib::io::ReadCloser> first, int64_t off,
+                int64_t length)
+      : ctx_(ctx), open_(std::move(open)), cur_(std::move(first)), off_(off), length_(length) {}
+  ~ResumingRange() override {
+    if (cur_) cur_->Close().Ignore();
+  }
+  Result<size_t> Read(std::span<uint8_t> p) override {
+    while (true) {
+      if (!cur_) return lib::Fail(lib::io::ErrClosedPipe());
+      auto got = cur_->Read(p);
+      if (got) {
+        read_ += static_cast<int64_t>(*got);
+        return got;
+      }
+      if (!errors::Is(got.error(), http::ErrStalled()) || resumes_ >= kStalledResumes || ctx_.Err()) return got;
+      resumes_++;
+      cur_->Close().Ignore();
+      cur_.reset();
+      if (length_ != 0 && read_ >= length_) return lib::Fail(lib::io::Eof());
+      auto next = open_(off_ + read_, length_ == 0 ? 0 : length_ - read_);
+      if (!next) return lib::Fail(next.error());
+      cur_ = std::move(*next);
+    }
+  }
+  Error Close() override {
+    if (!cur_) return {};
+    Error e = cur_->Close();
+    cur_.reset();
+    return e;
+  }
+
+ private:
+  Context ctx_;
+  Opener open_;
+  std::unique_ptr<lib::io::ReadCloser> cur_;
+  int64_t off_, length_, read_ = 0;
+  int resumes_ = 0;
+};
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -192,22 +241,12 @@ Result<std::unique_ptr<lib::io::ReadCloser>> S3Backend::openRange(const Context&
 
 LoadResult S3Backend::Load(const Context& ctx, std::string_view path, std::span<uint8_t> buf, int64_t off) {
   if (off < 0) return {0, errors::New("offset is negative")};
-  auto stream = openRange(ctx, path, off, static_cast<int64_t>(buf.size()));
+  auto stream = resumingRange(ctx, path, off, static_cast<int64_t>(buf.size()));
   if (!stream) return {0, stream.error()};
   size_t n = 0;
   Error err;
-  // A reply abandoned as too slow (its connection gone with it) is asked again for what
-  // it still owes, on a fresh connection, a few times.
-  int resumes = 0;
   while (n < buf.size()) {
     auto got = (*stream)->Read(buf.subspan(n));
-    if (!got && errors::Is(got.error(), http::ErrStalled()) && resumes < kStalledResumes && !ctx.Err()) {
-      resumes++;
-      (*stream)->Close().Ignore();
-      stream = openRange(ctx, path, off + static_cast<int64_t>(n), static_cast<int64_t>(buf.size() - n));
-      if (!stream) return {n, Sanitise(stream.error())};
-      continue;
-    }
     if (!got) {
       err = errors::Is(got.error(), lib::io::Eof()) ? lib::io::ErrUnexpectedEof() : got.error();
       break;
@@ -216,6 +255,19 @@ LoadResult S3Backend::Load(const Context& ctx, std::string_view path, std::span<
   }
   (*stream)->Close().Ignore();
   return {n, Sanitise(err)};
+}
+
+Result<std::unique_ptr<lib::io::ReadCloser>> S3Backend::resumingRange(const Context& ctx, std::string_view path,
+                                                                      int64_t off, int64_t length) {
+  auto first = openRange(ctx, path, off, length);
+  if (!first) return first;
+  auto open = [this, ctx, key = std::string(path)](int64_t o, int64_t l) {
+    auto r = openRange(ctx, key, o, l);
+    if (!r) return Result<std::unique_ptr<lib::io::ReadCloser>>(lib::Fail(Sanitise(r.error())));
+    return r;
+  };
+  return std::unique_ptr<lib::io::ReadCloser>(
+      std::make_unique<ResumingRange>(ctx, std::move(open), std::move(*first), off, length));
 }
 
 Result<std::vector<uint8_t>> S3Backend::LoadFull(const Context& ctx, std::string_view path) {
@@ -241,7 +293,7 @@ Result<std::unique_ptr<lib::io::ReadCloser>> S3Backend::LoadStream(const Context
     return std::unique_ptr<lib::io::ReadCloser>(
         std::make_unique<lib::bytesreadcloser::BytesReadCloser>(std::vector<uint8_t>{}));
   }
-  return openRange(ctx, path, off, length);
+  return resumingRange(ctx, path, off, length);
 }
 
 Error S3Backend::Remove(const Context& ctx, std::string_view path) {

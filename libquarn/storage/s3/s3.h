@@ -77,6 +77,9 @@ class S3Backend final : public common::StorageLocation {
   // measured body, which holds a connection token until it is closed.
   Result<std::unique_ptr<lib::io::ReadCloser>> openRange(const Context& ctx, std::string_view path, int64_t off,
                                                          int64_t length);
+  // openRange, with the rest of a reply abandoned as too slow asked for again.
+  Result<std::unique_ptr<lib::io::ReadCloser>> resumingRange(const Context& ctx, std::string_view path, int64_t off,
+                                                             int64_t length);
   Error ListImpl(const Context& ctx, std::string_view dir, bool recursive, const common::StatListFunc& fn);
 
   lib::iowrappers::Counter uploaded_ = lib::iowrappers::NewCounter();

@@ -293,14 +293,20 @@ CommandCompletion runBackupset_internal(const lib::context::Context& ctx, const 
   if (Cancelled(ctx, cc, jip)) return cc;
   cs::SetLinearProgress(90);
 
+  // A backup step that gave up on a vault that stopped answering leaves the vault
+  // alone for the rest of the job: each further step would wait out the same bound
+  // again and say so again.
+  if (cc.VaultSilent) {
+    jip.LogInfo(sz::Tr("Skipping retention: the Storage Vault did not answer."));
+  }
   const auto* current = Find(profile->Destinations, destID);
-  if (current && current->Statistics.LastSuccessfulDeepVerify_GUID.empty()) {
+  if (!cc.VaultSilent && current && current->Statistics.LastSuccessfulDeepVerify_GUID.empty()) {
     cs::SetPartialProgressRange(90, 93);
     cc.Update(profile::TaskDeepVerify_Inner(ctx, args, jip, destID));
     if (auto again = job::GetProfile(args)) profile = *again;
   }
 
-  if (!cc.WasCancelled) {
+  if (!cc.WasCancelled && !cc.VaultSilent) {
     // The snapshot just written is named to the clean-up: a store may not list it yet.
     std::vector<std::string> written;
     if (!cc.SnapshotID.empty()) written.push_back(cc.SnapshotID);
