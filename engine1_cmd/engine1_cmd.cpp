@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine1/filter/filter.h"
 #include "engine1_cmd/config/config.h"
+#include "engine1_cmd/tasks/help.h"
 #include "engine1_cmd/tasks/tasks.h"
 #include "lib/cpupriority/cpupriority.h"
 #include "lib/flags/flags.h"
@@ -41,6 +43,13 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
     lib::context::CancelFunc f;
     ~CancelOnExit() { f(); }
   } cancel_on_exit{cancel};
+
+  // Asking for help runs nothing and needs no vault, so it comes before the settings.
+  if (auto help = tasks::HelpRequested(lib::flags::ProcessArgs())) {
+    std::fwrite(help->data(), 1, help->size(), stdout);
+    std::fflush(stdout);
+    return nullptr;
+  }
 
   auto env = config::ReadEnvironment();
   if (!env) return env.error();
@@ -115,6 +124,8 @@ lib::Error Engine1_cmd_main(const lib::context::Context& root) {
     });
   });
   lib::Error result = cmd.Execute(ctx, created->args);
+  // A progress line still standing on a terminal stays in view above what follows.
+  engine1::filter::EndStatus();
   cancel();
   watcher.join();
   if (wentSilent) result = silent;

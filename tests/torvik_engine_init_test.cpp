@@ -114,7 +114,7 @@ TEST_F(InitVault, MissingLocationOrDevice) {
   no_device.erase("QUARN_DEVICE_ID");
   r = RunEngine({"init"}, no_device);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Missing device ID\n");
+  EXPECT_EQ(r.err, "Missing device ID: QUARN_DEVICE_ID is not set\n");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(fs::exists(vault + "/data"));
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -36,12 +37,39 @@ TEST(TorvikEntry, VersionAndUsage) {
   EXPECT_EQ(v.out, "20.2.0\n");
   EXPECT_EQ(v.err, "");
 
-  for (auto args : std::vector<std::vector<std::string>>{{}, {"foo"}, {"Version"}, {"profiling"}}) {
-    Outcome u = Torvik(args);
-    EXPECT_EQ(u.code, 1);
-    EXPECT_EQ(u.out, "");
-    EXPECT_EQ(u.err, "Usage: torvik version\n");
+  // What a person asks for is on standard output; a missing or unknown mode is a
+  // failure, with the modes on standard error.
+  Outcome help = Torvik({"help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* mode : {"\n  cmd -Action=NAME", "\n  engine VERB", "\n  stream ", "\n  version ", "\n  help "}) {
+    EXPECT_NE(help.out.find(mode), std::string::npos) << mode << "\n" << help.out;
   }
+  EXPECT_TRUE(help.out.starts_with("Usage: torvik MODE")) << help.out;
+  EXPECT_NE(help.out.find("docs/engine.md"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\"torvik engine help\""), std::string::npos) << help.out;
+  for (auto word : {"--help", "-help", "-h"}) {
+    Outcome h = Torvik({word});
+    EXPECT_EQ(h.code, 0) << word;
+    EXPECT_EQ(h.out, help.out) << word;
+    EXPECT_EQ(h.err, "") << word;
+  }
+  Outcome none = Torvik({});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, help.out);
+  for (std::string word : {"foo", "Version", "profiling", "HELP"}) {
+    Outcome u = Torvik({word});
+    EXPECT_EQ(u.code, 1) << word;
+    EXPECT_EQ(u.out, "") << word;
+    EXPECT_EQ(u.err, "torvik: unknown mode \"" + word + "\"\n\n" + help.out) << word;
+  }
+  // Asked outside the installation folder, where the time-zone data is not: help
+  // needs none.
+  tests::support::TempDir elsewhere("qhelp");
+  Outcome away = tests::support::RunProgram(BuildDir() + "/torvik/torvik", {"--help"}, {}, "", elsewhere.Path());
+  EXPECT_EQ(away.code, 0) << away.err;
+  EXPECT_EQ(away.out, help.out);
 
   Outcome p = Torvik({"profiling-check"});
   EXPECT_EQ(p.code, 1);
@@ -162,10 +190,19 @@ TEST(TorvikEntry, TimeZoneDatabaseIsRequiredByEveryMode) {
 TEST(TorvikEntry, EngineEntryErrors) {
   Outcome r = Torvik({"engine", "foo"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Missing device ID\n");
+  EXPECT_EQ(r.err, "Missing device ID: QUARN_DEVICE_ID is not set\n");
   EXPECT_EQ(r.out, "");
 
-  r = Torvik({"engine"}, {{"QUARN_DEVICE_ID", "dev1"}});
+  // The engine alone, as a person tries it: the verbs, as a failure.
+  for (auto env : std::vector<std::map<std::string, std::string>>{{}, {{"QUARN_DEVICE_ID", "dev1"}}}) {
+    r = Torvik({"engine"}, env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("Usage: torvik engine VERB")) << r.err;
+    EXPECT_NE(r.err.find("\n  backup "), std::string::npos) << r.err;
+  }
+  // The stream's list has no person behind it: its missing verb is the plain error.
+  r = Torvik({"stream"}, {{"QUARN_DEVICE_ID", "dev1"}}, StreamLine(R"(["engine"])") + "\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "Unrecognized action\n");
 
@@ -181,6 +218,139 @@ TEST(TorvikEntry, EngineEntryErrors) {
   r = Torvik({"stream"}, {{"QUARN_DEVICE_ID", "dev1"}}, StreamLine(R"(["engine","nope"])") + "\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "Unrecognized action 'nope'\n");
+}
+
+// Every file under the folder with its size: what a run that did something changes.
+std::map<std::string, uintmax_t> Listing(const std::string& dir) {
+  std::map<std::string, uintmax_t> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    out[e.path().lexically_relative(dir).string()] = e.is_regular_file() ? e.file_size() : 0;
+  }
+  return out;
+}
+
+// A verb's help and a flag it does not know run nothing: the vault, its locks and its
+// snapshots stay as they were, and only the help or the error is written.
+TEST(TorvikEntry, EngineHelpAndUnknownFlagsTouchNothing) {
+  tests::support::TempDir dir("qhelp");
+  const std::string vaultPath = dir.Path() + "/vault";
+  std::filesystem::create_directories(vaultPath);
+  const std::map<std::string, std::string> env = {
+      {"QUARN_DEVICE_ID", "device-1"},
+      {"QUARN_ENGINE1_PASSWORD", "vault key"},
+      {"QUARN_ENGINE1_REPOSITORY", R"({"DestinationType":1002,"LocalcopyPath":")" + vaultPath + R"("})"}};
+  Outcome r = Torvik({"engine", "init", "--help"}, env);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Usage: torvik engine init\n")) << r.out;
+  EXPECT_TRUE(Listing(vaultPath).empty());
+
+  r = Torvik({"engine", "init"}, env);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto before = Listing(vaultPath);
+
+  Outcome list = Torvik({"engine", "help"});
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+  for (const char* verb : {"ls", "cat", "key", "find", "init", "list", "backup", "remove", "unlock", "cleanup", "restore",
+                           "dedupsize", "lockaudit", "snapshots", "deepverify", "infoserver", "rebuild-index",
+                           "browse-oneshot"}) {
+    EXPECT_NE(list.out.find(std::string("\n  ") + verb + " "), std::string::npos) << verb << "\n" << list.out;
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"engine", verb, "--help"}, {"engine", verb, "-h"}, {"engine", "help", verb}}) {
+      Outcome h = Torvik(args, env);
+      EXPECT_EQ(h.code, 0) << verb << " " << h.err;
+      EXPECT_EQ(h.err, "") << verb;
+      EXPECT_TRUE(h.out.starts_with(std::string("Usage: torvik engine ") + verb)) << verb << "\n" << h.out;
+      EXPECT_EQ(h.out.find("CONTROL"), std::string::npos) << verb;
+    }
+  }
+  EXPECT_EQ(Listing(vaultPath), before);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string flag;
+  };
+  const std::vector<Case> cases = {
+      {{"cleanup", "-x"}, "-x"},
+      {{"deepverify", "--fast"}, "-fast"},
+      {{"rebuild-index", "-x"}, "-x"},
+      {{"init", "--force=1"}, "-force"},
+      {{"lockaudit", "-json"}, "-json"},
+      {{"backup", "-nope", "L3RtcA=="}, "-nope"},
+      {{"restore", "-nope", "-RestoreType=1", "latest"}, "-nope"},
+      {{"snapshots", "-no-lock"}, "-no-lock"},
+      {{"unlock", "-nope"}, "-nope"},
+      {{"find", "-nope"}, "-nope"},
+      {{"remove", "-nope", "-snapshotid", "abc"}, "-nope"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"engine"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome u = Torvik(args, env, "{}\n");
+    EXPECT_NE(u.code, 0) << c.args[0];
+    EXPECT_NE(u.err.find("flag provided but not defined: " + c.flag + "\n"), std::string::npos)
+        << c.args[0] << "\n" << u.err;
+    EXPECT_EQ(u.out.find("CONTROL"), std::string::npos) << c.args[0] << "\n" << u.out;
+  }
+  EXPECT_EQ(Listing(vaultPath), before);
+}
+
+// What an unset shell variable or a short path gives is refused with the reason: the
+// engine runs in its installation folder and would back up, or restore into, that.
+TEST(TorvikEntry, EngineRefusesPathsItWouldTakeFromItsFolder) {
+  tests::support::TempDir dir("qpaths");
+  tests::support::LocalVault vault(dir.Path());
+  ASSERT_EQ(vault.init.code, 0) << vault.init.err;
+  const std::string src = dir.Path() + "/src";
+  std::filesystem::create_directories(src);
+  { std::ofstream(src + "/f.txt") << "kept"; }
+  const auto b64 = [](const std::string& s) { return lib::encoding::base64::EncodeToString(s); };
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> backups = {
+      {{"backup", ""}, "Invalid include path (the path is empty)\n"},
+      {{"backup", "-c", "item-1", "--", b64("")}, "Invalid include path (the path is empty)\n"},
+      {{"backup", b64("src")}, "Invalid include path (\"src\" is not a full path)\n"},
+      {{"backup", b64(src), b64("./src")}, "Invalid include path (\"./src\" is not a full path)\n"},
+  };
+  for (const Case& c : backups) {
+    Outcome r = tests::support::RunEngine(c.args, vault.env);
+    EXPECT_EQ(r.code, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find("CONTROL SNAPSHOTID"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(vault.Snapshots(), 0u);
+
+  Outcome b = tests::support::RunEngine({"backup", "-c", "item-1", "--", b64(src)}, vault.env);
+  ASSERT_EQ(b.code, 0) << b.err;
+  const size_t at = b.out.find("CONTROL SNAPSHOTID ");
+  ASSERT_NE(at, std::string::npos) << b.out;
+  const std::string id = b.out.substr(at + 19, 64);
+
+  for (std::vector<std::string> dest : std::vector<std::vector<std::string>>{
+           {"-RestoreDestPath", "rel-dest"}, {"-RestoreDestPath", "../up-dest"}, {"-RestoreDestPath", ""}, {}}) {
+    std::vector<std::string> args{"restore", "-RestoreType", "0"};
+    args.insert(args.end(), dest.begin(), dest.end());
+    args.insert(args.end(), {"--", id});
+    Outcome r = tests::support::RunEngine(args, vault.env);
+    EXPECT_EQ(r.code, 1) << testing::PrintToString(dest);
+    EXPECT_EQ(r.err, "The restore destination must be a full path.\n");
+    EXPECT_EQ(r.out, "");
+  }
+  for (const char* left : {"rel-dest", "../up-dest", "src"}) {
+    EXPECT_FALSE(std::filesystem::exists(BuildDir() + "/torvik/" + left)) << left;
+  }
+  // The refusals cost nothing: the snapshot restores into a full path, every byte.
+  Outcome r = vault.Restore(id, dir.Path() + "/out");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string restored;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path() + "/out")) {
+    if (e.path().filename() == "f.txt") restored = tests::support::ReadWhole(e.path());
+  }
+  EXPECT_EQ(restored, "kept");
 }
 
 }  // namespace

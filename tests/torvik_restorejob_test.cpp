@@ -296,7 +296,9 @@ TEST_F(SnapshotJobs, BadInput) {
   for (const char* dest : {"-RestoreDestPath=relative-dest", "-RestoreDestPath=../up-dest", "-RestoreType=0"}) {
     r = Cmd("restore", {"-Source=S1", "-Destination=V1", "-Snapshot=" + snap, "-RestoreType=0", dest},
             "data/a.txt\n");
-    EXPECT_EQ(r.code, 0) << r.err;
+    // The server's job says why; so do the exit code and the last line for the caller.
+    EXPECT_EQ(r.code, 1) << dest;
+    EXPECT_TRUE(r.err.ends_with("The restore destination must be a full path.\n")) << r.err;
     j = JobOf(r);
     EXPECT_EQ(FieldIn(j.Completion, "SetStatus"), "7002") << dest;
     EXPECT_EQ(ErrorLine(j), "The restore destination must be a full path.") << testing::PrintToString(Messages(j));

@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "engine1_cmd/engine1_cmd.h"
+#include "engine1_cmd/tasks/help.h"
 #include "lib/flags/flags.h"
+#include "lib/fmt/sprintf.h"
 #include "lib/version/version.h"
 #include "engine1/lock.h"
 #include "quarnc/checktimezone/checktimezone.h"
@@ -62,6 +64,22 @@ int usage() {
   return 1;
 }
 
+std::string ModesText() {
+  return "Usage: torvik MODE [ARGUMENTS...]\n"
+         "\n"
+         "Modes:\n"
+         "  cmd -Action=NAME [FLAGS...]  an account, job or browsing action\n"
+         "                               (docs/engine.md, \"Modes and actions\")\n"
+         "  engine VERB [ARGUMENTS...]   one operation on the Storage Vault that the\n"
+         "                               QUARN_ENGINE1_* variables name; \"torvik engine help\"\n"
+         "                               lists the verbs (docs/engine.md, \"Engine verbs\")\n"
+         "  stream                       the argument list as one base64 JSON line on\n"
+         "                               standard input, for programs that start torvik\n"
+         "  version                      prints the version\n"
+         "  profiling-check              exit code 0 when profiling is built in\n"
+         "  help                         this text\n";
+}
+
 void catchSignals(lib::context::CancelFunc cancel) {
   if (g_signal_pipe[0] < 0) {
     if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
@@ -91,9 +109,48 @@ lib::Result<std::vector<std::string>> DecodeStreamLine(std::string_view line) {
 
 namespace {
 
+// A person who asks gets the modes on standard output; one who gave none, or a word
+// that is no mode, gets them on standard error with the failure's exit code.
+bool IsHelpWord(std::string_view w) { return w == "help" || w == "-h" || w == "-help" || w == "--help"; }
+bool IsMode(std::string_view w) {
+  return w == "cmd" || w == "engine" || w == "stream" || w == "version" || w == "profiling-check";
+}
+
+int ModesOnError(std::string_view word) {
+  std::string text;
+  if (!word.empty()) text = lib::fmt::Sprintf("torvik: unknown mode %q\n\n", std::string(word));
+  PrintErr(text + ModesText());
+  return 1;
+}
+
+// Help is answered before any set-up: it runs nothing, and a person may ask anywhere,
+// also outside the installation folder, whose time-zone data the set-up checks. What
+// asks for no help (no mode, an unknown one) runs through the set-up as before.
+std::optional<int> AnswerHelp() {
+  const std::vector<std::string> args = lib::flags::ProcessArgs();
+  if (args.size() < 2) return std::nullopt;
+  if (IsHelpWord(args[1])) {
+    WriteFd(STDOUT_FILENO, ModesText()).Ignore();
+    return 0;
+  }
+  if (args[1] != "engine" || args.size() < 3) return std::nullopt;
+  std::vector<std::string> rest{args[0]};
+  rest.insert(rest.end(), args.begin() + 2, args.end());
+  auto text = engine1_cmd::tasks::HelpRequested(rest);
+  if (!text) return std::nullopt;
+  WriteFd(STDOUT_FILENO, *text).Ignore();
+  return 0;
+}
+
 int RunMode(const lib::context::Context& root) {
   std::vector<std::string> args = lib::flags::ProcessArgs();
-  if (args.size() < 2) return usage();
+  if (args.size() < 2) return ModesOnError("");
+  // The engine alone, as a person tries it: the verbs, as for no mode at all. (A
+  // stream's list without a verb is a program's, and gets the engine's own error.)
+  if (args.size() == 2 && args[1] == "engine") {
+    PrintErr(engine1_cmd::tasks::VerbsText());
+    return 1;
+  }
   if (args[1] == "stream") {
     auto line = quarnc::stdio::ReadBoundedLine(STDIN_FILENO, quarnc::stdio::kMaxStreamLine);
     auto list = line ? DecodeStreamLine(*line) : lib::Fail(line.error());
@@ -104,7 +161,9 @@ int RunMode(const lib::context::Context& root) {
     std::vector<std::string> replaced{args[0]};
     replaced.insert(replaced.end(), list->begin(), list->end());
     args = std::move(replaced);
+    // A program's list names its mode; the stream carries no person's request for help.
     if (args.size() < 2) return usage();
+    if (args[1] == "stream" || !IsMode(args[1])) return usage();
   }
   const std::string mode = args[1];
   args.erase(args.begin() + 1);
@@ -132,7 +191,7 @@ int RunMode(const lib::context::Context& root) {
     return 0;
   }
   if (mode == "profiling-check") return profiling::Available() ? 0 : 1;
-  return usage();
+  return ModesOnError(mode);
 }
 
 }  // namespace
@@ -164,6 +223,8 @@ int Start() {
 
   // Writes to a reader that has gone fail with an error instead of ending the process.
   std::signal(SIGPIPE, SIG_IGN);
+
+  if (auto answered = AnswerHelp()) return *answered;
 
   // TLS 1.3 is on by default in the TLS library; nothing to switch.
   quarnc::checktimezone::Assert();

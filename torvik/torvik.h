@@ -21,6 +21,9 @@ int mainWithExitCode();
 // Prints "Usage: torvik version" on standard error; gives 1.
 int usage();
 
+// The modes and where each is described: what "torvik help" prints.
+std::string ModesText();
+
 // Starts the task that cancels the root context on every console interrupt (SIGINT,
 // SIGTERM, SIGHUP). The process does not end on its own.
 void catchSignals(lib::context::CancelFunc cancel);

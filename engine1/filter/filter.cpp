@@ -1,11 +1,13 @@
 #include "engine1/filter/filter.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <unicode/utf8.h>
 
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
 #include "lib/heldoutput/heldoutput.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::filter {
 
@@ -158,8 +160,9 @@ std::string_view LastElement(std::string_view path) {
 
 std::string normalise(std::string_view s) { return rewrite::normalise(s); }
 
-void WriteWhole(int fd, std::string_view text) {
-  lib::heldoutput::StreamLock lock(fd);
+namespace {
+
+void WriteAll(int fd, std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();
   while (n > 0) {
@@ -168,6 +171,82 @@ void WriteWhole(int fd, std::string_view text) {
     p += w;
     n -= static_cast<size_t>(w);
   }
+}
+
+// Judged once, before anything can stand in for the descriptor (held output swaps it
+// for a file in memory while a job waits for its lock).
+const bool g_stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+
+// The status line standing at the bottom of the terminal, empty when none is.
+lib::sync::Mutex g_statusMu;
+std::string g_status GUARDED_BY(g_statusMu);
+
+// Back to the start of the line, and the rest of it blanked.
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+}  // namespace
+
+bool StdoutIsTerminal() { return g_stdoutIsTerminal; }
+
+void WriteStatus(std::string_view text) {
+  if (!g_stdoutIsTerminal) return;
+  // A line longer than the terminal wraps, and the next rewrite would begin on its last
+  // row only: it is cut to the width (counted in characters, not bytes).
+  struct winsize ws = {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+      if (++chars == ws.ws_col) {
+        text = text.substr(0, i);
+        break;
+      }
+    }
+  }
+  lib::sync::MutexLock held(g_statusMu);
+  g_status = text;
+  lib::heldoutput::StreamLock lock(STDOUT_FILENO);
+  WriteAll(STDOUT_FILENO, std::string(kClearLine) + g_status);
+}
+
+void EndStatus() {
+  if (!g_stdoutIsTerminal) return;
+  lib::sync::MutexLock held(g_statusMu);
+  if (g_status.empty()) return;
+  g_status.clear();
+  lib::heldoutput::StreamLock lock(STDOUT_FILENO);
+  WriteAll(STDOUT_FILENO, "\n");
+}
+
+void WriteWhole(int fd, std::string_view text) {
+  if (!g_stdoutIsTerminal) {
+    lib::heldoutput::StreamLock lock(fd);
+    WriteAll(fd, text);
+    return;
+  }
+  // A line goes above the status line: the status is blanked, the line written, and the
+  // status drawn again below it.
+  lib::sync::MutexLock held(g_statusMu);
+  if (g_status.empty()) {
+    lib::heldoutput::StreamLock lock(fd);
+    WriteAll(fd, text);
+    return;
+  }
+  if (fd == STDOUT_FILENO) {
+    lib::heldoutput::StreamLock lock(fd);
+    WriteAll(fd, std::string(kClearLine) + std::string(text) + g_status);
+    return;
+  }
+  {
+    lib::heldoutput::StreamLock lock(STDOUT_FILENO);
+    WriteAll(STDOUT_FILENO, kClearLine);
+  }
+  {
+    lib::heldoutput::StreamLock lock(fd);
+    WriteAll(fd, text);
+  }
+  lib::heldoutput::StreamLock lock(STDOUT_FILENO);
+  WriteAll(STDOUT_FILENO, g_status);
 }
 
 FilterSet NewFilterSet() {

@@ -71,7 +71,17 @@ std::optional<std::string> ExclusionPatternProblem(std::string_view pattern);
 
 // Writes the text to the file descriptor (1 or 2) in one write, so that the lines of
 // other tasks never split it. The data path's item lines all go through it.
+// When standard output is a terminal and a status line stands (WriteStatus), the text
+// goes above it and the status line is drawn again below.
 void WriteWhole(int fd, std::string_view text);
+
+// Whether standard output was a terminal when the process started.
+bool StdoutIsTerminal();
+// On a terminal only: the one status line at the bottom, rewritten in place (no line
+// feed of its own). Elsewhere nothing is written.
+void WriteStatus(std::string_view text);
+// Ends the status line where it stands, so that it stays in view above what follows.
+void EndStatus();
 
 // Component-wise, case-sensitive prefix test on "/"-separated paths: a/b/c has the
 // prefix a/b, a/bc does not.

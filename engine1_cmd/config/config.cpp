@@ -46,7 +46,8 @@ lib::Result<EngineEnvironment> ReadEnvironment(const Getenv& getenv) {
   env.Password = getenv("QUARN_ENGINE1_PASSWORD");
   env.DeviceID = getenv("QUARN_DEVICE_ID");
   env.JobID = getenv("QUARN_JOB_ID");
-  if (env.DeviceID.empty()) return Fail(lib::errors::New("Missing device ID"));
+  // A person at a terminal learns what to set; a parent always sets it.
+  if (env.DeviceID.empty()) return Fail(lib::errors::New("Missing device ID: QUARN_DEVICE_ID is not set"));
   env.SourceID = getenv("QUARN_SOURCE_ID");
   env.DestinationID = getenv("QUARN_DESTINATION_ID");
   env.SpeedLimitBps = ParseSpeedLimit(getenv("QUARN_LIMIT_VAULT_SPEED_BPS"));

@@ -72,7 +72,7 @@ TEST(EngineEnvironment, MissingDeviceStopsBeforeTheRestIsRead) {
   std::vector<std::string> asked;
   auto env = ReadEnvironment(From({{"QUARN_SOURCE_ID", "src"}}, &asked));
   ASSERT_FALSE(env);
-  EXPECT_EQ(env.error().Text(), "Missing device ID");
+  EXPECT_EQ(env.error().Text(), "Missing device ID: QUARN_DEVICE_ID is not set");
   EXPECT_EQ(asked, (std::vector<std::string>{"QUARN_ENGINE1_REPOSITORY", "QUARN_ENGINE1_PASSWORD",
                                              "QUARN_DEVICE_ID", "QUARN_JOB_ID"}));
 }

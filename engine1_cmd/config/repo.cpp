@@ -93,7 +93,10 @@ lib::Result<int64_t> HandleVaultStorageStats(const lib::context::Context& ctx, e
 lib::Result<std::shared_ptr<engine1::repository::Repository>> OpenRepository(const lib::context::Context& ctx,
                                                                              const GlobalOptions& global) {
   using quarnc::sz::Tr;
-  if (global.Repo.empty()) return Fail(lib::errors::New(Tr("Invalid Storage Vault specified")));
+  if (global.Repo.empty()) {
+    return Fail(lib::errors::New(Tr("Invalid Storage Vault specified") + ": " +
+                                 lib::fmt::Sprintf(Tr("%s is not set"), "QUARN_ENGINE1_REPOSITORY")));
+  }
   auto be = OpenBackend(ctx, global);
   if (!be) return Fail(be.error());
   auto repo = std::make_shared<engine1::repository::Repository>(std::move(*be), global.IndexStorageType);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "engine1/filter/filter.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
@@ -45,6 +47,18 @@ void PrintTotals(const Stat& s, bool chunks) {
   if (chunks) Print(control::Number(control::kTotalChunks, s.Blobs));
 }
 
+// A status text in place of a "CONTROL INFO" line when a person watches the terminal.
+void Info(const std::string& text) {
+  if (engine1::filter::StdoutIsTerminal()) {
+    engine1::filter::WriteStatus(text);
+  } else {
+    Print(control::Text(control::kInfo, text));
+  }
+}
+
+// The end of a progress display: its last state stays in view above what follows.
+void Done() { engine1::filter::EndStatus(); }
+
 // The transfer line's state; the accumulator runs its callbacks one at a time.
 struct TransferState {
   Stat expected;
@@ -76,22 +90,37 @@ struct TransferState {
     line.Uploaded = tracker ? tracker->GetUploadedByteCount() : 0;
     line.Downloaded = tracker ? tracker->GetDownloadedByteCount() : 0;
     line.ETA = lib::format::Seconds(etaSeconds);
+    if (engine1::filter::StdoutIsTerminal()) {
+      engine1::filter::WriteStatus(TerminalLine(line));
+      return;
+    }
     Print(control::Text(control::kInfo, control::Text(control::kProgress, line.String())));
   }
 };
 
 }  // namespace
 
+std::string TerminalLine(const engine1::ProgressInfoLine& line) {
+  const std::string rate = line.Bps;
+  if (line.BytesTotal == 0) {
+    return Sprintf(Tr("%s, %d items, %s/s"), lib::format::Bytes(line.BytesDone), line.ItemsDone, rate);
+  }
+  const double share = std::min(100.0, 100.0 * static_cast<double>(line.BytesDone) / static_cast<double>(line.BytesTotal));
+  return Sprintf(Tr("%s of %s (%s), %d of %d items, %s/s, %s left"), lib::format::Bytes(line.BytesDone),
+                 lib::format::Bytes(line.BytesTotal), Sprintf("%.1f%%", share), line.ItemsDone, line.ItemsTotal, rate,
+                 line.ETA);
+}
+
 TrackerPtr TrackBackend(engine1::Backend& backend) { return std::make_shared<BackendTracker>(backend); }
 
 ProgressPtr NewScanProgress() {
   auto p = NewAccumulator();
   p->OnUpdate = [](const Stat& s, nanoseconds elapsed, bool) {
-    Print(control::Text(control::kInfo, Sprintf(Tr("Found %d files (%s) in %d directories, please wait... (%s)"),
-                                                s.Files, lib::format::Bytes(s.Bytes), s.Dirs,
-                                                lib::format::Duration(elapsed))));
+    Info(Sprintf(Tr("Found %d files (%s) in %d directories, please wait... (%s)"), s.Files, lib::format::Bytes(s.Bytes),
+                 s.Dirs, lib::format::Duration(elapsed)));
   };
   p->OnDone = [](const Stat& s, nanoseconds elapsed, bool) {
+    Done();
     PrintTotals(s, false);
     Print(Sprintf(Tr("Found %d files (%s) in %d directories. (took %s)"), s.Files, lib::format::Bytes(s.Bytes),
                   s.Dirs, lib::format::Duration(elapsed)));
@@ -110,6 +139,7 @@ ProgressPtr NewTransferProgress(const Stat& expected, TrackerPtr tracker) {
 ProgressPtr NewArchiveProgress(const Stat& expected, TrackerPtr tracker) {
   auto p = NewTransferProgress(expected, std::move(tracker));
   p->OnDone = [](const Stat& s, nanoseconds elapsed, bool) {
+    Done();
     Print(Sprintf(Tr("Duration: %s, %s"), lib::format::Duration(elapsed), lib::format::Rate(s.Bytes, elapsed)));
     PrintTotals(s, true);
   };
@@ -119,6 +149,7 @@ ProgressPtr NewArchiveProgress(const Stat& expected, TrackerPtr tracker) {
 ProgressPtr NewRestoreProgress(const Stat& expected, TrackerPtr tracker) {
   auto p = NewTransferProgress(expected, std::move(tracker));
   p->OnDone = [](const Stat& s, nanoseconds elapsed, bool) {
+    Done();
     Print(Sprintf(Tr("Restored %d directories, %d files in %s"), s.Dirs, s.Files, lib::format::Duration(elapsed)));
     PrintTotals(s, true);
   };
@@ -127,14 +158,17 @@ ProgressPtr NewRestoreProgress(const Stat& expected, TrackerPtr tracker) {
 
 ProgressPtr NewDeleteProgress(const Stat& expected, TrackerPtr tracker) {
   auto p = NewTransferProgress(expected, std::move(tracker));
-  p->OnDone = [](const Stat& s, nanoseconds, bool) { PrintTotals(s, false); };
+  p->OnDone = [](const Stat& s, nanoseconds, bool) {
+    Done();
+    PrintTotals(s, false);
+  };
   return p;
 }
 
 ProgressPtr NewMaxProgress(uint64_t max, std::string description) {
   auto p = NewAccumulator();
   p->OnUpdate = [max, description = std::move(description)](const Stat& s, nanoseconds, bool) {
-    Print(control::Text(control::kInfo, Sprintf("Loaded %d/%d %s, please wait...", s.Blobs, max, description)));
+    Info(Sprintf("Loaded %d/%d %s, please wait...", s.Blobs, max, description));
   };
   return p;
 }

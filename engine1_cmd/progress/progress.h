@@ -1,6 +1,8 @@
 // The progress reporters of the engine's long-running verbs: accumulators whose callbacks
 // print "CONTROL" lines (and a few plain lines) that the parent job process reads as the
-// job's progress record and totals.
+// job's progress record and totals. When standard output is a terminal, a person reads
+// it: the progress record and the "CONTROL INFO" texts are one status line rewritten in
+// place instead; every other line is as it is for a parent.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,10 @@ using TrackerPtr = std::shared_ptr<TransferStatsTracker>;
 TrackerPtr TrackBackend(engine1::Backend& backend);
 
 using ProgressPtr = std::unique_ptr<engine1::Progress>;
+
+// The progress record as a person reads it: bytes done of all, the share, items done of
+// all, the rate and the time left (without a known total: bytes, items and rate).
+std::string TerminalLine(const engine1::ProgressInfoLine& line);
 
 // Scan of a files backup: "Found ... please wait..." lines, then the scan totals.
 ProgressPtr NewScanProgress();

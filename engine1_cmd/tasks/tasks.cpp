@@ -10,6 +10,7 @@
 #include "engine1_cmd/tasks/repair/repair.h"
 #include "engine1_cmd/tasks/restore/restore.h"
 #include "engine1_cmd/tasks/search/search.h"
+#include "engine1_cmd/tasks/help.h"
 #include "lib/fmt/sprintf.h"
 
 namespace engine1_cmd::tasks {
@@ -75,7 +76,17 @@ const std::vector<Verb>& Table() {
 lib::Result<Created> Create(std::string_view verb, config::GlobalOptions* global,
                             const std::vector<std::string>& args) {
   for (const Verb& v : Table()) {
-    if (verb == v.name) return v.make(global, args);
+    if (verb != v.name) continue;
+    // A verb without flags of its own would take a flag as an argument, or pass it over
+    // and run: what was asked for is not what would be done.
+    const VerbHelp* help = HelpOf(verb);
+    if (help && help->flags.empty() && !args.empty() && args[0].size() > 1 && args[0][0] == '-' && args[0] != "--") {
+      std::string_view name(args[0]);
+      name.remove_prefix(name.size() > 2 && name[1] == '-' ? 2 : 1);
+      name = name.substr(0, name.find('='));
+      return Fail(lib::errors::Errorf("flag provided but not defined: -%s", name));
+    }
+    return v.make(global, args);
   }
   return Fail(lib::errors::Errorf("Unrecognized action '%s'", verb));
 }

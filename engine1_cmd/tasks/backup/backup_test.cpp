@@ -86,6 +86,18 @@ TEST(FileBackupSetup, Errors) {
   auto b = newFileBackup({"!!"}, false, "", {}, {}, "", false);
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error().Text().rfind("Invalid include path (", 0), 0u);
+  // A path from the working folder is never guessed.
+  for (const auto& [path, why] : std::vector<std::pair<std::string, std::string>>{
+           {"", "the path is empty"},
+           {"data", "\"data\" is not a full path"},
+           {"./x", "\"./x\" is not a full path"},
+           {"../x", "\"../x\" is not a full path"},
+           {"~/x", "\"~/x\" is not a full path"}}) {
+    b = newFileBackup({lib::encoding::base64::EncodeToString("/tmp"), lib::encoding::base64::EncodeToString(path)},
+                      false, "", {}, {}, "", false);
+    ASSERT_FALSE(b) << path;
+    EXPECT_EQ(b.error().Text(), "Invalid include path (" + why + ")");
+  }
   b = newFileBackup({lib::encoding::base64::EncodeToString("/")}, false, "", {}, {}, "{", false);
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error().Text().rfind("Invalid list of rewrite roots (", 0), 0u);

@@ -51,6 +51,10 @@ Result<std::unique_ptr<fileBackup>> newFileBackup(const std::vector<std::string>
       ErrOut(lib::fmt::Sprintf("Missing: '%s'\n", lib::fs::Abs(*d)));
       continue;
     }
+    // A path taken from the working folder backs up whatever folder the engine was
+    // started in (an unset shell variable gives the empty path): none is guessed.
+    if (d->empty()) return Fail(lib::errors::New("Invalid include path (the path is empty)"));
+    if ((*d)[0] != '/') return Fail(lib::errors::Errorf("Invalid include path (%q is not a full path)", *d));
     paths.push_back(lib::fs::Clean(lib::fs::Abs(*d)));
   }
   for (const auto& path : paths) {

@@ -181,7 +181,7 @@ TEST_F(InitFixture, OpenRepositoryNeedsLocationAndTheRightKey) {
     std::string repo, password, text;
   };
   const Case cases[] = {
-      {"", "vault key", "Invalid Storage Vault specified"},
+      {"", "vault key", "Invalid Storage Vault specified: QUARN_ENGINE1_REPOSITORY is not set"},
       {"{}", "", "Can't access Storage Vault: No encryption key is available"},
   };
   for (const auto& c : cases) {

@@ -474,7 +474,10 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
   engine1::ProgressInfoLine first;
   first.Bps = "-";
   first.BytesDone = 1;
-  Out(control::Text(control::kInfo, control::Text(control::kProgress, first.String())));
+  // A parent shows a progress state at once; a person at a terminal reads the next line.
+  if (!engine1::filter::StdoutIsTerminal()) {
+    Out(control::Text(control::kInfo, control::Text(control::kProgress, first.String())));
+  }
   Out(Tr("Connecting to Storage Vault..."));
 
   LockedRepo held;

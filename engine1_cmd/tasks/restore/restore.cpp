@@ -62,6 +62,11 @@ lib::Result<Created> NewCmdRestore(config::GlobalOptions* global, const std::vec
   fs.BoolVar(&cmd->NoLock, "no-lock", false, "run without the shared repository lock");
   cmd->RestoreOpts.FromFlagSet(fs);
   if (Error e = fs.Parse(args)) return Fail(e);
+  // A folder that is not a full path would be taken from the working folder, which for
+  // every parent is the installation folder.
+  if (cmd->RestoreOpts.Type == libquarn::RestoreTypeFolder && !cmd->RestoreOpts.DestPath.starts_with('/')) {
+    return Fail(lib::errors::New(Tr("The restore destination must be a full path.")));
+  }
   return Created{std::move(cmd), fs.Args()};
 }
 

@@ -17,7 +17,7 @@ namespace engine1_cmd::tasks::restore {
 namespace {
 
 la_ssize_t WriteCallback(struct archive*, void* self, const void* buf, size_t n) {
-  auto* p = static_cast<Program*>(self);
+  auto* p = static_cast<lib::io::Writer*>(self);
   auto w = p->Write(std::span(static_cast<const uint8_t*>(buf), n));
   if (!w) return -1;
   return static_cast<la_ssize_t>(*w);
@@ -106,6 +106,10 @@ lib::Error tarballRestore::Setup(const lib::context::Context& ctx, std::string_v
     // Every later write fails from here on.
     prog_->AbortInput();
   });
+  return Open(*prog_);
+}
+
+lib::Error tarballRestore::Open(lib::io::Writer& out) {
   t_ = archive_write_new();
   // The pax form: restricted pax writes whole seconds in plain ustar headers, and the
   // entries' times carry nanoseconds, access and change times.
@@ -119,7 +123,7 @@ lib::Error tarballRestore::Setup(const lib::context::Context& ctx, std::string_v
   // would read as a whole archive that only lacks its later entries.
   archive_write_set_bytes_per_block(t_, 0);
   archive_write_set_bytes_in_last_block(t_, 1);
-  if (archive_write_open(t_, prog_.get(), nullptr, WriteCallback, nullptr) != ARCHIVE_OK) {
+  if (archive_write_open(t_, static_cast<void*>(&out), nullptr, WriteCallback, nullptr) != ARCHIVE_OK) {
     return ArchiveError(t_, "tar open");
   }
   return nullptr;

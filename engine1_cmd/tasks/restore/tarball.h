@@ -16,6 +16,7 @@
 #include "engine1_cmd/tasks/restore/program.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
+#include "lib/io/io.h"
 
 struct archive;
 
@@ -30,6 +31,9 @@ class tarballRestore {
 
   // Starts the program and the archive on its input.
   [[nodiscard]] lib::Error Setup(const lib::context::Context& ctx, std::string_view command);
+  // The archive on any writer instead of a program's input (which must outlive this
+  // object); Setup calls it with the program.
+  [[nodiscard]] lib::Error Open(lib::io::Writer& out);
   // One entry named by the item's tree path, its bytes as they are; sockets get none.
   // Fails with "Process exited" once the program has ended. An entry beneath a
   // symbolic link written earlier in the stream is refused: an extractor would write it

@@ -183,8 +183,12 @@ CommandCompletion runRestore_internal(const lib::context::Context& ctx, const co
 }
 
 lib::Error RunRestoreTask(const lib::context::Context& ctx, const config::CommandLineArguments& args) {
+  // A request that names no folder to restore into still ends its job with the reason,
+  // for the server; whoever started it learns it from the exit code as well.
+  const bool unplaced = args.Type == libquarn::RestoreTypeFolder && !args.DestPath.starts_with('/');
   job::RunTaskFunc(ctx, args, args.SelectedSource, args.SelectedDestination, libquarn::JobClassification::Restore,
                    runRestore_internal);
+  if (unplaced) return lib::errors::New(Tr("The restore destination must be a full path."));
   return nullptr;
 }
 
