@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -167,6 +168,20 @@ class ProfileRoad : public testing::ServerAccountTest {
     QTest::mouseClick(button, Qt::LeftButton);
     return testing::shownWindow<T>();
   }
+  // The main window's Backup Options of I1, and from its schedule list the first rule's
+  // editor (null when either did not open).
+  static BackupRuleEditorDialog* openFirstRuleOfI1(MainWindow& w, SourceEditorDialog*& options) {
+    w.editProtectedItem("I1");
+    options = qobject_cast<SourceEditorDialog*>(w.backupOptions());
+    if (!options) return nullptr;
+    return openFirstRow<BackupRuleEditorDialog>(widget<QTreeWidget>(options, "scheduleList"),
+                                                widget<QToolButton>(options, "editScheduleButton"));
+  }
+  // Save in the rule's editor, then OK in Backup Options.
+  static void saveRuleAndOptions(BackupRuleEditorDialog* rule, SourceEditorDialog* options) {
+    QTest::mouseClick(widget<QDialogButtonBox>(rule, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
+    QTest::mouseClick(widget<QDialogButtonBox>(options, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  }
   // In a rule's editor: the first schedule row opened, set to run daily at the hour, OK.
   static void setFirstScheduleTo(BackupRuleEditorDialog* rule, int hour) {
     auto* s = openFirstRow<ScheduleEditorDialog>(widget<QTreeWidget>(rule, "scheduleList"),
@@ -243,7 +258,9 @@ TEST_F(ProfileRoad, AnEditARefusedSaveKeepsSurvivesRefreshesAndIsStored) {
   MainWindow w(nullptr);
   QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
   w.show();
-  srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
+  // The server answers, but its storage refuses every store until the user's Retry: the
+  // refreshes find it answering and the edit, sent again with each, stays held.
+  srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down", 1000));
   QSignalSpy failed(pm(), &ProfileManager::savingError), saved(pm(), &ProfileManager::savingComplete);
   pm()->setAccountName("After");
   pm()->save();
@@ -269,10 +286,14 @@ TEST_F(ProfileRoad, AnEditARefusedSaveKeepsSurvivesRefreshesAndIsStored) {
       widget<ElidedLabel>(static_cast<TallRow*>(sourcesTree->itemWidget(sourcesTree->topLevelItem(0), 0)), "lbTop")
           ->text(),
       "Renamed elsewhere");
+  ASSERT_TRUE(savesDone());
   EXPECT_EQ(stored()["AccountName"].toString(), "Before");
+  EXPECT_EQ(saved.count(), 0);
 
+  srv.ClearFaults();
+  const int failures = int(failed.count());
   QTest::mouseClick(box->button(QMessageBox::Retry), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1 || failed.count() == 2; }, kWait));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1 || failed.count() > failures; }, kWait));
   ASSERT_EQ(saved.count(), 1) << failed.last().at(0).toString().toStdString();
   EXPECT_EQ(stored()["AccountName"].toString(), "After");
   EXPECT_EQ(stored()["Sources"]["P1"]["Description"].toString(), "Renamed elsewhere");
@@ -570,14 +591,19 @@ TEST_F(ProfileRoad, AHeldEditIsSentByOkOfferedOnQuitAndKeptOverARestart) {
   MainWindow w(nullptr);
   w.show();
   QSignalSpy failed(pm(), &ProfileManager::savingError), saved(pm(), &ProfileManager::savingComplete);
-  srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down"));
+  // The server answers, but its storage refuses every store: the refreshes find it
+  // answering and send the edit again, and it stays held.
+  srv.Script("api/v1/user/set-profile-hash", BackupServer::Envelope(500, "Storage is down", 1000));
   pm()->setAccountName("Held");
   pm()->save();
   ASSERT_TRUE(failed.wait(kWait));
   refreshAndWait();
   refreshAndWait();
+  ASSERT_TRUE(savesDone());
   ASSERT_EQ(pm()->profile().AccountName, "Held");
   ASSERT_TRUE(pm()->hasHeldChanges());
+  EXPECT_NE(stored()["AccountName"].toString(), "Held");
+  srv.ClearFaults();
 
   UserSettingsDialog* d = UserSettingsDialog::open(&w);
   EXPECT_EQ(widget<QLineEdit>(d, "accountName")->text(), "Held");
@@ -852,6 +878,135 @@ TEST_F(ProfileRoad, AScheduleAddedOrRemovedOnBackupOptionsIsStoredAsTheUserDidIt
 }
 
 
+// Another computer moves "Nightly" to 20:00 while this one removes that time from it:
+// the time changed there stands, and the box says so by the schedule's name. Removed
+// again, now that it is the time this computer saw, it goes without a box.
+TEST_F(ProfileRoad, ATimeRemovedHereThatAnotherComputerChangedIsToldByName) {
+  useProfile(kNightly);
+  MainWindow w(nullptr);
+  w.show();
+  QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
+  {
+    std::unique_ptr<ProfileManager> other = anotherComputer();
+    BackupRuleEditorDialog there;
+    there.setRule(other->profile().BackupRules.value("R1"));
+    there.show();
+    setFirstScheduleTo(&there, 20);
+    there.saveToRule();
+    other->setBackupRule("R1", other->profile().BackupRules.value("R1"), there.rule());
+    savedBy(other.get());
+  }
+  const auto removeTheTime = [&] {
+    SourceEditorDialog* options = nullptr;
+    BackupRuleEditorDialog* rule = openFirstRuleOfI1(w, options);
+    ASSERT_TRUE(rule);
+    QTreeWidget* times = widget<QTreeWidget>(rule, "scheduleList");
+    ASSERT_EQ(times->topLevelItemCount(), 1);
+    times->setCurrentItem(times->topLevelItem(0));
+    QTest::mouseClick(widget<QToolButton>(rule, "delSchedule"), Qt::LeftButton);
+    ASSERT_EQ(times->topLevelItemCount(), 0);
+    saveRuleAndOptions(rule, options);
+    ASSERT_TRUE(savesDone());
+  };
+  removeTheTime();
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
+  EXPECT_EQ(box->informativeText(),
+            "A time of the schedule \"Nightly\" that you removed was changed on another computer; it was kept as changed there.");
+  box->done(QMessageBox::Ok);
+  const QJsonArray kept = stored()["BackupRules"]["R1"]["Schedules"].toArray();
+  ASSERT_EQ(kept.size(), 1) << QJsonDocument(kept).toJson().toStdString();
+  EXPECT_EQ(kept[0]["SecondsPast"].toDouble(), 20 * 3600);
+  EXPECT_EQ(pm()->profile().BackupRules.value("R1").Schedules.value(0).SecondsPast, 20 * 3600);
+  EXPECT_FALSE(pm()->hasHeldChanges());
+
+  const int boxes = int(overruled.count());
+  removeTheTime();
+  EXPECT_EQ(overruled.count(), boxes);
+  EXPECT_TRUE(stored()["BackupRules"]["R1"]["Schedules"].toArray().isEmpty()) << srv.Profile(kUser)->JSON;
+  EXPECT_TRUE(pm()->profile().BackupRules.value("R1").Schedules.isEmpty());
+}
+
+// The rule editor stamps the rule's times on every save. Another computer (its clock
+// hours off) renamed the rule meanwhile with times of its own: the schedule this one
+// set is stored beside the rename, the other computer's time of creation stays, and no
+// box speaks of a conflict that the user never made.
+TEST_F(ProfileRoad, TheTimesTheRuleEditorStampsAreNeverTheUsersChange) {
+  useProfile(kNightly);
+  MainWindow w(nullptr);
+  w.show();
+  QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
+  changeOnServer([](QJsonObject& p) {
+    QJsonObject rules = p["BackupRules"].toObject(), rule = rules["R1"].toObject();
+    rule["Description"] = "Nightly (renamed there)";
+    rule["ModifyTime"] = 1700000000;
+    rule["CreateTime"] = 1600000000;
+    rules["R1"] = rule;
+    p["BackupRules"] = rules;
+  });
+  const qint64 before = QDateTime::currentSecsSinceEpoch();
+  SourceEditorDialog* options = nullptr;
+  BackupRuleEditorDialog* rule = openFirstRuleOfI1(w, options);
+  ASSERT_TRUE(rule);
+  setFirstScheduleTo(rule, 21);
+  saveRuleAndOptions(rule, options);
+  ASSERT_TRUE(savesDone());
+  EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+  EXPECT_EQ(overruled.count(), 0) << overruled.value(0).value(0).toStringList().join('\n').toStdString();
+  EXPECT_EQ(w.findChild<QMessageBox*>("changesOverruledBox"), nullptr);
+  const QJsonObject r1 = stored()["BackupRules"]["R1"].toObject();
+  EXPECT_EQ(r1["Description"].toString(), "Nightly (renamed there)");
+  EXPECT_EQ(r1["Schedules"][0]["SecondsPast"].toDouble(), 21 * 3600);
+  EXPECT_EQ(r1["CreateTime"].toDouble(), 1600000000);
+  EXPECT_GE(r1["ModifyTime"].toDouble(), double(before));
+  EXPECT_FALSE(pm()->hasHeldChanges());
+}
+
+// A schedule's entries carry a member this GUI does not know (a newer client's): the
+// editor changes the times in place, and each entry keeps its own member, the weekly
+// days of one row too.
+TEST_F(ProfileRoad, EditingAScheduleKeepsTheMembersTheGuiDoesNotKnow) {
+  useProfile(R"({"Username":"jobsuser1",
+      "Sources":{"I1":{"Description":"Documents","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/docs"}}},
+      "Destinations":{"V1":{"Description":"Office","DestinationType":1002,"LocalcopyPath":"/srv/office"}},
+      "BackupRules":{"R1":{"Description":"Nightly","Source":"I1","Destination":"V1","Schedules":[
+        {"FrequencyType":8011,"SecondsPast":84600,"RandomDelay":300},
+        {"FrequencyType":8013,"SecondsPast":122400,"RandomDelay":60,"Window":"monday"},
+        {"FrequencyType":8013,"SecondsPast":295200,"RandomDelay":90,"Window":"wednesday"}]}}})");
+  MainWindow w(nullptr);
+  w.show();
+  SourceEditorDialog* options = nullptr;
+  BackupRuleEditorDialog* rule = openFirstRuleOfI1(w, options);
+  ASSERT_TRUE(rule);
+  QTreeWidget* times = widget<QTreeWidget>(rule, "scheduleList");
+  ASSERT_EQ(times->topLevelItemCount(), 2);
+  setFirstScheduleTo(rule, 21);
+  // The weekly row (Monday and Wednesday at 10:00) moved to 11:15.
+  times->setCurrentItem(times->topLevelItem(1));
+  QTest::mouseClick(widget<QToolButton>(rule, "editSchedule"), Qt::LeftButton);
+  auto* weekly = testing::shownWindow<ScheduleEditorDialog>();
+  ASSERT_TRUE(weekly);
+  widget<QSpinBox>(weekly, "weekly_Hour")->setValue(11);
+  widget<QSpinBox>(weekly, "weekly_Minute")->setValue(15);
+  clickOk(weekly);
+  saveRuleAndOptions(rule, options);
+  ASSERT_TRUE(savesDone());
+  QJsonArray schedules;
+  for (const QJsonValue& v : stored()["BackupRules"]["R1"]["Schedules"].toArray()) {
+    QJsonObject entry = v.toObject();
+    if (entry["Offset"].toDouble() == 0) entry.remove("Offset");  // written or not: the same schedule
+    schedules.append(entry);
+  }
+  const QJsonArray expected = QJsonDocument::fromJson(R"([
+      {"FrequencyType":8011,"SecondsPast":75600,"RandomDelay":300},
+      {"FrequencyType":8013,"SecondsPast":126900,"RandomDelay":60,"Window":"monday"},
+      {"FrequencyType":8013,"SecondsPast":299700,"RandomDelay":90,"Window":"wednesday"}])").array();
+  EXPECT_EQ(schedules, expected) << QJsonDocument(schedules).toJson().toStdString();
+  // Opened again, the editor shows the same two rows.
+  EXPECT_EQ(pm()->profile().BackupRules.value("R1").Schedules.size(), 3);
+}
+
 // The item this computer renames was deleted on another: once the save has told so, the
 // item's pane is gone with it, and nothing offers to edit or back up an item that is not
 // there.
@@ -881,6 +1036,48 @@ TEST_F(ProfileRoad, ThePaneOfAnItemDeletedElsewhereCloses) {
   EXPECT_NE(rightHeaderText->text(), "Alpha files");
 }
 
+
+// The same, with the deletion already here before OK (the dispatcher's push brought it
+// while the editor was open): the box still names the item by the name the user saw in
+// the editor, and no pane is left for an item that is gone.
+TEST_F(ProfileRoad, AnItemDeletedElsewhereWhileItsEditorIsOpenIsNamedAndItsPaneGoes) {
+  useProfile(R"({"Username":"jobsuser1","Sources":{
+      "I1":{"Description":"Alpha files","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/alpha"}},
+      "I2":{"Description":"Other files","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/other"}}}})");
+  MainWindow w(nullptr);
+  w.show();
+  w.editProtectedItem("I1");
+  auto* editor = qobject_cast<SourceEditorDialog*>(w.backupOptions());
+  ASSERT_TRUE(editor);
+  changeOnServer([](QJsonObject& p) {
+    QJsonObject sources = p["Sources"].toObject();
+    sources.remove("I1");
+    p["Sources"] = sources;
+  });
+  refreshAndWait();
+  ASSERT_FALSE(pm()->profile().Sources.contains("I1"));
+  widget<QLineEdit>(editor, "descriptionBox")->setText("Beta files");
+  QTest::mouseClick(widget<QDialogButtonBox>(editor, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  ASSERT_TRUE(savesDone());
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
+  EXPECT_EQ(box->informativeText(),
+            "Protected Item \"Alpha files\" was deleted on another computer; your rename was not saved.");
+  box->done(QMessageBox::Ok);
+  EXPECT_FALSE(stored()["Sources"].toObject().contains("I1"));
+  EXPECT_EQ(stored()["Sources"]["I2"]["Description"].toString(), "Other files");
+  for (auto* frame : w.findChildren<mainwindow::SourceOverviewFrame*>()) {
+    EXPECT_NE(frame->sourceId(), "I1") << "the pane of a deleted item";
+  }
+  EXPECT_EQ(w.findChild<SourceEditorDialog*>(), nullptr);
+  for (auto* button : w.findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(&w)) continue;
+    EXPECT_NE(button->text(), "Edit settings") << "offered for an item that is gone";
+    EXPECT_NE(button->text(), "Backup now") << "offered for an item that is gone";
+  }
+  EXPECT_NE(widget<ElidedLabel>(&w, "rightHeaderText")->text(), "Beta files");
+  EXPECT_NE(widget<ElidedLabel>(&w, "rightHeaderText")->text(), "Alpha files");
+}
 
 // Pictures: the box that names the records whose change elsewhere was kept, in English,
 // in German and in two of the languages whose texts run longest, and the failed save's

@@ -869,6 +869,13 @@ BackgroundedTrayIcon::BackgroundedTrayIcon(QuarnQT* app, const DelegateStatus& s
   setIcon(app->appIcon());
   setToolTip(titleOrProductName(QString()));
   connect(this, &QSystemTrayIcon::activated, this, &BackgroundedTrayIcon::onMainIconClicked);
+  // Changes that a failed save left held are not in force until the server has them.
+  connect(ProfileManager::instance(), &ProfileManager::waitingChanged, this, [this] {
+    const QString product = titleOrProductName(QString());
+    setToolTip(ProfileManager::instance()->changesWait()
+                   ? product + QLatin1Char('\n') + trTray("Your changes wait to be sent to the server.")
+                   : product);
+  });
   connect(ProfileManager::instance(), &ProfileManager::refreshComplete, this, &BackgroundedTrayIcon::onProfileRefreshed);
 }
 

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QFile>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -647,6 +648,35 @@ class DisplayShellProgram : public DisplayShell {
                            kWait);
   }
   size_t profileFetches() { return srv.Calls("api/v1/user/get-profile-and-hash").size(); }
+  // Ends that X server under the running program, which leaves with 1 and no crash.
+  void endTheDisplayUnderTheProgram(QProcess& xvfb) {
+    xvfb.terminate();
+    ASSERT_TRUE(xvfb.waitForFinished(kWait));
+    ASSERT_TRUE(gui.waitForFinished(kWait));
+    const std::string err = gui.readAllStandardError().toStdString();
+    EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit) << "crashed: " << err;
+    EXPECT_EQ(gui.exitCode(), 1) << err;
+  }
+  // Starts an X server of the test's own (which the test may end) and the program on it.
+  void startOnADisplayOfItsOwn(QProcess& xvfb) {
+    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    ASSERT_TRUE(xvfb.waitForStarted(kWait));
+    QByteArray number;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          number += xvfb.readAllStandardOutput();
+          return number.contains('\n');
+        },
+        kWait))
+        << xvfb.readAllStandardError().toStdString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    gui.setProcessEnvironment(env);
+    gui.setWorkingDirectory(folder.path());
+    gui.start(buildDir() + "/pellory/pellory", QStringList{});
+    ASSERT_TRUE(gui.waitForStarted(kWait));
+  }
   QProcess gui;
 };
 
@@ -774,32 +804,65 @@ TEST_F(DisplayShellProgram, TheProgramEndsCleanlyWhenItsDisplayGoes) {
   ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
   // A display of its own, which the test ends.
   QProcess xvfb;
-  xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-  ASSERT_TRUE(xvfb.waitForStarted(kWait));
-  QByteArray number;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        number += xvfb.readAllStandardOutput();
-        return number.contains('\n');
-      },
-      kWait))
-      << xvfb.readAllStandardError().toStdString();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  gui.setProcessEnvironment(env);
-  gui.setWorkingDirectory(folder.path());
-  gui.start(buildDir() + "/pellory/pellory", QStringList{});
-  ASSERT_TRUE(gui.waitForStarted(kWait));
+  startOnADisplayOfItsOwn(xvfb);
+  if (HasFatalFailure()) return;
   // The listener starts once the sign-in made the main window.
   ASSERT_TRUE(QTest::qWaitFor([&] { return childRuns(gui.processId(), "dispatch-proxy-listen"); }, kWait))
       << gui.readAllStandardError().toStdString();
-  xvfb.terminate();
-  ASSERT_TRUE(xvfb.waitForFinished(kWait));
+  endTheDisplayUnderTheProgram(xvfb);
+}
+
+// The same with an edit held: the program's save of it is refused (the server's storage
+// is down), the display goes, and the program leaves cleanly after keeping the edit on
+// this computer. Started again with the server well, it sends the edit at its sign-in.
+TEST_F(DisplayShellProgram, AnEditHeldWhenTheDisplayGoesIsSentAtTheNextStart) {
+  ASSERT_TRUE(service->signInUnlocked(QString::fromStdString(srv.URL()), "user01", "secret"));
+  // The edit: the account renamed, held from an earlier session of this account, which the
+  // program sends as soon as it has signed in.
+  QString keptFile;
+  {
+    ProfileManager earlier;
+    earlier.credentials = SessionCredentials{};
+    earlier.credentials.Username = "user01";
+    earlier.credentials.Server = QString::fromStdString(srv.URL());
+    UserProfileConfig profile;
+    profile.fromJson(QJsonDocument::fromJson(R"({"Username":"user01","LanguageCode":"en_US"})").object());
+    earlier.adopt(profile, QString());
+    earlier.setAccountName("Held through the display");
+    ASSERT_TRUE(earlier.keepHeldChanges());
+    keptFile = earlier.keptChangesFile();
+  }
+  srv.Script("api/v1/user/set-profile-hash", tests::support::BackupServer::Envelope(500, "Storage is down", 1000));
+  // Each refused with the storage's error (in the reply's envelope).
+  const auto refusedStores = [&] { return srv.Calls("api/v1/user/set-profile-hash").size(); };
+  {
+    QProcess xvfb;
+    startOnADisplayOfItsOwn(xvfb);
+    if (HasFatalFailure()) return;
+    // The kept edit was taken up and its save refused: it is held in the running program.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(keptFile); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusedStores() >= 1; }, kWait));
+    EXPECT_EQ(srv.Profile("user01")->JSON.find("Held through the display"), std::string::npos);
+    endTheDisplayUnderTheProgram(xvfb);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_TRUE(QFile::exists(keptFile)) << "the held edit was not kept when the display went";
+  EXPECT_EQ(QFileInfo(keptFile).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+  srv.ClearFaults();
+  QProcess xvfb;
+  startOnADisplayOfItsOwn(xvfb);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return srv.Profile("user01")->JSON.find(R"("AccountName":"Held through the display")") != std::string::npos; },
+      kWait))
+      << srv.Profile("user01")->JSON;
+  EXPECT_FALSE(QFile::exists(keptFile));
+  ::kill(static_cast<pid_t>(gui.processId()), SIGTERM);
   ASSERT_TRUE(gui.waitForFinished(kWait));
-  const std::string err = gui.readAllStandardError().toStdString();
-  EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit) << "crashed: " << err;
-  EXPECT_EQ(gui.exitCode(), 1) << err;
+  EXPECT_FALSE(QFile::exists(keptFile)) << "the sent edit was kept again";
+  xvfb.terminate();
+  xvfb.waitForFinished(kWait);
 }
 
 TEST_F(DisplayShellProgram, ConfigureSignsInUnseen) {

@@ -239,4 +239,10 @@ QStringList sortedSourceIds(const UserProfileConfig& profile) {
   return ids;
 }
 
+QString heldChangeMark() { return tr("Not saved yet"); }
+
+QString heldChangeNote() {
+  return tr("Your changes are not on the server yet: they are sent when it answers again.");
+}
+
 }  // namespace pellory

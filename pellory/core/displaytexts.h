@@ -59,6 +59,11 @@ struct deviceFriendlyNameLess {
 };
 
 QStringList sortedDestinationIds(const UserProfileConfig& profile);
+
+// The mark on what a change held here touches while the server does not have it (a failed
+// save), and what it means in full, for its tooltip.
+QString heldChangeMark();
+QString heldChangeNote();
 QStringList sortedSourceIds(const UserProfileConfig& profile);
 
 }  // namespace pellory

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -207,9 +208,17 @@ ListEdit listEdit(const QJsonArray& was, const QJsonArray& value) {
   return e;
 }
 
+// Whether the other side, whose list went from `was` to `now`, edited this entry of it
+// (rather than removing it).
+bool editedThere(const QJsonArray& was, const QJsonArray& now, const QJsonValue& entry) {
+  const ListEdit theirs = listEdit(was, now);
+  return std::any_of(theirs.edited.cbegin(), theirs.edited.cend(), [&](const auto& e) { return e.first == entry; });
+}
+
 // The user's edit of a list laid over the list as it is now. An entry the user edited
 // that the other side changed or removed meanwhile stays as the other side has it; those
-// edits are returned in `lost`.
+// edits are returned in `lost`. So does an entry the user removed that the other side
+// changed: the change made there is newer than what the user saw, and it stands.
 QJsonArray editedList(const QJsonArray& now, const QJsonArray& was, const QJsonArray& value, ListEdit* lost) {
   if (now == was) return value;
   const ListEdit e = listEdit(was, value);
@@ -222,6 +231,7 @@ QJsonArray editedList(const QJsonArray& now, const QJsonArray& was, const QJsonA
   for (const QJsonValue& gone : e.removed) {
     const int at = indexIn(out, gone);
     if (at >= 0) out.removeAt(at);
+    else if (lost && editedThere(was, now, gone)) lost->removed.append(gone);
   }
   for (const QJsonValue& added : e.added) {
     if (!out.contains(added)) out.append(added);
@@ -266,6 +276,7 @@ QJsonObject editedPrefixList(QJsonObject now, const QString& prefix, const QJson
   }
   for (const QJsonValue& gone : e.removed) {
     if (const QString k = keyOf(gone); !k.isEmpty()) now.remove(k);
+    else if (lost && editedThere(valuesByNumber(was), valuesByNumber(list), gone)) lost->removed.append(gone);
   }
   for (auto it = value.begin(); it != value.end(); ++it) {
     if (!e.added.contains(it.value()) || !keyOf(it.value()).isEmpty()) continue;
@@ -293,13 +304,17 @@ void addOnce(QStringList& list, const QString& s) {
 
 enum class Outcome { Applied, Deleted, Changed, EntryChanged, Dropped };
 
-// The list change without the entry edits that were lost: what is still the user's.
+// The list change without the entry edits and removals that were lost: what is still
+// the user's.
 void dropLostEdits(Change& c, const ListEdit& lost) {
   if (c.prefix.isEmpty()) {
     QJsonArray was = c.was.toArray(), value = c.value.toArray();
     for (const auto& [old, edited] : lost.edited) {
       if (const int at = indexIn(was, old); at >= 0) was.removeAt(at);
       if (const int at = indexIn(value, edited); at >= 0) value.removeAt(at);
+    }
+    for (const QJsonValue& gone : lost.removed) {
+      if (const int at = indexIn(was, gone); at >= 0) was.removeAt(at);
     }
     c.was = was;
     c.value = value;
@@ -318,6 +333,7 @@ void dropLostEdits(Change& c, const ListEdit& lost) {
     removeValue(was, old);
     removeValue(value, edited);
   }
+  for (const QJsonValue& gone : lost.removed) removeValue(was, gone);
   c.was = was;
   c.value = value;
 }
@@ -327,7 +343,7 @@ bool inRecord(const Change& c, const Path& record) {
   return c.path.size() >= 2 && c.path.at(0) == record.at(0) && c.path.at(1) == record.at(1);
 }
 
-Outcome applyOne(QJsonObject& o, Change& c) {
+Outcome applyOne(QJsonObject& o, Change& c, ListEdit& lost) {
   switch (c.kind) {
     case Change::Kind::AddRecord: setAt(o, c.path, c.value); return Outcome::Applied;
     case Change::Kind::RemoveRecord: setAt(o, c.path, QJsonValue(QJsonValue::Undefined)); return Outcome::Applied;
@@ -342,13 +358,12 @@ Outcome applyOne(QJsonObject& o, Change& c) {
     case Change::Kind::EditList: {
       if (recordGone(o, c.path)) return Outcome::Deleted;
       const QJsonValue now = valueAt(o, c.path);
-      ListEdit lost;
       if (c.prefix.isEmpty()) {
         setAt(o, c.path, editedList(now.toArray(), c.was.toArray(), c.value.toArray(), &lost));
       } else {
         setAt(o, c.path, editedPrefixList(now.toObject(), c.prefix, c.was.toObject(), c.value.toObject(), &lost));
       }
-      if (lost.edited.isEmpty()) return Outcome::Applied;
+      if (lost.edited.isEmpty() && lost.removed.isEmpty()) return Outcome::Applied;
       dropLostEdits(c, lost);
       return Outcome::EntryChanged;
     }
@@ -422,8 +437,7 @@ QString recordText(const QJsonObject& profile, const Path& path) {
   const QString& id = path.at(1);
   if (path.first() == kVaults) {
     const QString name = nameIn(profile, kVaults, id);
-    return name.isEmpty() && !profile.value(kVaults).toObject().contains(id) ? QString()
-                                                                            : trm("Storage Vault \"%1\"").arg(name);
+    return name.isEmpty() && !profile.value(kVaults).toObject().contains(id) ? QString() : recordText(kVaults, name);
   }
   QString item = id;
   if (path.first() == kRules) {
@@ -432,7 +446,11 @@ QString recordText(const QJsonObject& profile, const Path& path) {
     item = rule.toObject().value(QLatin1String("Source")).toString();
   }
   if (!profile.value(kSources).toObject().contains(item)) return QString();
-  return trm("Protected Item \"%1\"").arg(nameIn(profile, kSources, item));
+  return recordText(kSources, nameIn(profile, kSources, item));
+}
+
+QString recordText(const QString& map, const QString& name) {
+  return map == kVaults ? trm("Storage Vault \"%1\"").arg(name) : trm("Protected Item \"%1\"").arg(name);
 }
 
 namespace {
@@ -449,15 +467,35 @@ QString conflictRecord(const Change& c, const QJsonObject& shown, const QJsonObj
   return recordOf(c, shown, theirs);
 }
 
+// For a change to a rule's schedule list: the rule's name as the user saw it (else as
+// the other side has it); nothing for any other list.
+std::optional<QString> scheduleOf(const Change& c, const QJsonObject& shown, const QJsonObject& theirs) {
+  if (c.path.size() != 3 || c.path.first() != kRules || c.path.last() != QLatin1String("Schedules")) return std::nullopt;
+  const QString rule = nameIn(shown, kRules, c.path.at(1));
+  return rule.isEmpty() ? nameIn(theirs, kRules, c.path.at(1)) : rule;
+}
+
+// The sentence of an entry of a list that the user removed and the other side changed:
+// the entry is there again, as changed there.
+QString removalConflict(const Change& c, const QJsonObject& shown, const QJsonObject& theirs) {
+  if (const std::optional<QString> rule = scheduleOf(c, shown, theirs)) {
+    return trm("A time of the schedule \"%1\" that you removed was changed on another computer; it was kept as changed there.")
+        .arg(*rule);
+  }
+  if (c.path.size() < 2 || !isRecordMap(c.path.first())) {
+    return trm("An entry you removed from your account settings was changed on another computer; it was kept as changed there.");
+  }
+  return trm("An entry of %1 that you removed was changed on another computer; it was kept as changed there.")
+      .arg(conflictRecord(c, shown, theirs));
+}
+
 // The sentence of an entry of a list that the user edited and the other side changed or
 // removed: which entry of which record.
 QString entryConflict(const Change& c, const QJsonObject& shown, const QJsonObject& theirs) {
   const QString& list = c.path.last();
-  if (list == QLatin1String("Schedules") && c.path.size() == 3 && c.path.first() == kRules) {
-    QString rule = nameIn(shown, kRules, c.path.at(1));
-    if (rule.isEmpty()) rule = nameIn(theirs, kRules, c.path.at(1));
+  if (const std::optional<QString> rule = scheduleOf(c, shown, theirs)) {
     return trm("The schedule of \"%1\" was changed on another computer; that change was kept and yours was not saved.")
-        .arg(rule);
+        .arg(*rule);
   }
   if (c.path.size() < 2 || !isRecordMap(c.path.first())) {
     if (list == QLatin1String("Emails")) {
@@ -513,7 +551,8 @@ Applied apply(const QJsonObject& theirs, const QList<Change>& changes, const QJs
       stamps.append(c);
       continue;
     }
-    switch (applyOne(r.object, c)) {
+    ListEdit lostEntries;
+    switch (applyOne(r.object, c, lostEntries)) {
       case Outcome::Applied: r.kept.append(c); break;
       case Outcome::Dropped: break;
       case Outcome::Deleted: {
@@ -540,7 +579,8 @@ Applied apply(const QJsonObject& theirs, const QList<Change>& changes, const QJs
       case Outcome::EntryChanged:
         // The user's other entries of the list still stand.
         if (c.was != c.value) r.kept.append(c);
-        addOnce(r.conflicts, entryConflict(c, shown, theirs));
+        if (!lostEntries.edited.isEmpty()) addOnce(r.conflicts, entryConflict(c, shown, theirs));
+        if (!lostEntries.removed.isEmpty()) addOnce(r.conflicts, removalConflict(c, shown, theirs));
         break;
     }
   }

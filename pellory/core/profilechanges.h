@@ -87,5 +87,8 @@ void settleRecords(QJsonObject& applied, const QJsonObject& theirs, QList<Change
 // "Protected Item "Alpha files"", "Storage Vault "Office"", or the account's settings:
 // the record of `path` in the words the user knows it by, looked up in `profile`.
 QString recordText(const QJsonObject& profile, const Path& path);
+// The same words for a record of Sources or Destinations by its name, for a record no
+// profile holds any more (one deleted elsewhere while its editor was open here).
+QString recordText(const QString& map, const QString& name);
 
 }  // namespace pellory::profilechanges

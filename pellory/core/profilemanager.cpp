@@ -126,6 +126,7 @@ void ProfileManager::applyFetched(Fetched f) {
     const bool unknown = !f.hash.isEmpty() && !seenHashes_.contains(f.hash);
     emit refreshComplete();
     if (unknown && lastRefreshTicket_ <= appliedTicket_) refresh();
+    else if (f.ticket > failedTicket_) serverAnswered();
     return;
   }
   profileHash = f.hash;
@@ -133,6 +134,46 @@ void ProfileManager::applyFetched(Fetched f) {
   appliedTicket_ = f.ticket;
   takeAsBase(f.profile);
   emit refreshComplete();
+  if (f.ticket > failedTicket_) serverAnswered();
+}
+
+// A fetch that started after the last failed save came back: the server answers again,
+// and what waits goes now, through the same rules as any save.
+void ProfileManager::serverAnswered() {
+  if (!changesWait() || saveState != SaveIdle) return;
+  sendingOnReturn_ = true;
+  save();
+}
+
+void ProfileManager::setSendFailed(bool failed) {
+  if (failed) failedTicket_ = ++ticket_;
+  sendFailed_ = failed;
+  emit waitingChanged();
+}
+
+bool ProfileManager::waits(const std::function<bool(const profilechanges::Change&)>& touches) const {
+  if (!changesWait()) return false;
+  return std::any_of(held_.cbegin(), held_.cend(), [&](const profilechanges::Change& c) {
+    return c.kind != profilechanges::Change::Kind::Stamp && c.path.size() >= 2 && touches(c);
+  });
+}
+
+bool ProfileManager::itemWaits(const QString& id) const {
+  return waits([&](const profilechanges::Change& c) {
+    if (c.path.at(0) == QLatin1String("Sources")) return c.path.at(1) == id;
+    if (c.path.at(0) != QLatin1String("BackupRules")) return false;
+    const auto rule = profile_.BackupRules.constFind(c.path.at(1));
+    if (rule != profile_.BackupRules.cend()) return rule->Source == id;
+    // A rule removed with its item, or one whose record is gone here.
+    const QJsonValue record = c.kind == profilechanges::Change::Kind::RemoveRecord ? c.was : c.value;
+    return record.toObject().value(QLatin1String("Source")).toString() == id;
+  });
+}
+
+bool ProfileManager::ruleWaits(const QString& id) const {
+  return waits([&](const profilechanges::Change& c) {
+    return c.path.at(0) == QLatin1String("BackupRules") && c.path.at(1) == id;
+  });
 }
 
 void ProfileManager::takeAsBase(const UserProfileConfig& serverProfile) {
@@ -153,6 +194,7 @@ void ProfileManager::reapply() {
   if (applied.object == server_) held_.clear();
   profile_.fromJson(applied.object);
   if (!applied.conflicts.isEmpty()) emit changesOverruled(applied.conflicts);
+  if (sendFailed_) emit waitingChanged();
 }
 
 void ProfileManager::commit(QList<profilechanges::Change> changes) {
@@ -218,8 +260,17 @@ QJsonObject rulesOf(const QMap<QString, BackupRuleConfig>& rules, const QString&
   return out;
 }
 
-QList<Change> recordChanges(const QString& map, const QString& id, const QJsonObject& opened, const QJsonObject& edited) {
-  return profilechanges::changesBetween(opened, edited, Path{map, id});
+// The record's changes, named by the name its editor opened it with: the record may be
+// gone from every profile by the time the user presses OK (deleted elsewhere, and the
+// push already applied), and the words of that conflict still need its name.
+QList<Change> recordChanges(const QString& map, const QString& id, const QJsonObject& opened, const QJsonObject& edited,
+                            const QJsonObject& shown, const QString& openedAs) {
+  QList<Change> changes = profilechanges::changesBetween(opened, edited, Path{map, id});
+  if (!profilechanges::recordText(shown, Path{map, id}).isEmpty()) return changes;
+  for (Change& c : changes) {
+    if (c.record.isEmpty()) c.record = openedAs;
+  }
+  return changes;
 }
 
 }  // namespace
@@ -276,13 +327,16 @@ void ProfileManager::setLocalTimezone(const QString& zone) {
 void ProfileManager::editProtectedItem(const QString& id, const SourceConfig& opened, const SourceConfig& edited,
                                        const QMap<QString, BackupRuleConfig>& openedRules,
                                        const QMap<QString, BackupRuleConfig>& editedRules) {
-  QList<Change> changes = recordChanges(QStringLiteral("Sources"), id, toJson(opened), toJson(edited));
+  const QJsonObject shown = toJson(profile_);
+  const QString openedAs = profilechanges::recordText(QStringLiteral("Sources"), opened.Description);
+  QList<Change> changes = recordChanges(QStringLiteral("Sources"), id, toJson(opened), toJson(edited), shown, openedAs);
   const QJsonObject before = rulesOf(openedRules, id), after = rulesOf(editedRules, id);
   QStringList ruleIds = before.keys() + after.keys();
   ruleIds.removeDuplicates();
   for (const QString& rule : ruleIds) {
+    // A rule is named by its item.
     changes += recordChanges(QStringLiteral("BackupRules"), rule, before.value(rule).toObject(),
-                             after.value(rule).toObject());
+                             after.value(rule).toObject(), shown, openedAs);
   }
   commit(changes);
 }
@@ -330,7 +384,8 @@ void ProfileManager::deleteProtectedItem(const QString& id) {
 
 void ProfileManager::editStorageVault(const QString& id, const DestinationConfig& opened,
                                       const DestinationConfig& edited) {
-  commit(recordChanges(QStringLiteral("Destinations"), id, toJson(opened), toJson(edited)));
+  commit(recordChanges(QStringLiteral("Destinations"), id, toJson(opened), toJson(edited), toJson(profile_),
+                       profilechanges::recordText(QStringLiteral("Destinations"), opened.Description)));
 }
 
 void ProfileManager::addStorageVault(const QString& id, const DestinationConfig& vault) {
@@ -348,7 +403,7 @@ void ProfileManager::deleteStorageVault(const QString& id) {
 }
 
 void ProfileManager::setBackupRule(const QString& id, const BackupRuleConfig& opened, const BackupRuleConfig& edited) {
-  commit(recordChanges(QStringLiteral("BackupRules"), id, toJson(opened), toJson(edited)));
+  commit(profilechanges::changesBetween(toJson(opened), toJson(edited), Path{QStringLiteral("BackupRules"), id}));
 }
 
 // --- held changes across a quit ---------------------------------------------------------
@@ -379,6 +434,7 @@ bool ProfileManager::keepHeldChanges(QString* error) {
 void ProfileManager::discardHeldChanges() {
   held_.clear();
   profile_.fromJson(server_);
+  setSendFailed(false);
 }
 
 void ProfileManager::takeKeptChanges() {
@@ -450,6 +506,7 @@ void ProfileManager::gotSaveFetch(const pellory::CommandOutput& out, quint64 tic
     emit savingError(trm("Failed to save changes to the server!") + QStringLiteral("\n\n") +
                      trm("The server's current profile could not be fetched, so your changes were not sent.") +
                      QStringLiteral("\n\n") + error.trimmed());
+    setSendFailed(true);
     saveEnded();
     return;
   }
@@ -457,6 +514,7 @@ void ProfileManager::gotSaveFetch(const pellory::CommandOutput& out, quint64 tic
   applyFetched(std::move(*fetched));
   // The server holds every change already (a job's, or the user's own from before).
   if (!hasHeldChanges()) {
+    setSendFailed(false);
     emit savingComplete();
     saveEnded();
     return;
@@ -484,6 +542,7 @@ void ProfileManager::gotSaveOutput(pellory::CommandOutput out) {
     }
     details += (outputText(out.stderrBytes) + outputText(split.body)).trimmed();
     emit savingError(trm("Failed to save changes to the server!") + QStringLiteral("\n\n") + details);
+    setSendFailed(true);
   } else {
     server_ = sending_;
     serverAccount_ = account();
@@ -493,6 +552,7 @@ void ProfileManager::gotSaveOutput(pellory::CommandOutput out) {
     profileHash = newHash;
     if (!newHash.isEmpty()) seenHashes_.insert(newHash);
     appliedTicket_ = ++ticket_;
+    if (sendFailed_) setSendFailed(false);
     emit savingComplete();
   }
   saveEnded();
@@ -505,6 +565,7 @@ void ProfileManager::saveEnded() {
   }
   saveState = SaveIdle;
   failureToldByCaller_ = false;
+  sendingOnReturn_ = false;
   savesFinished();
 }
 

@@ -62,7 +62,9 @@ class ProfileManager : public QObject {
   // with the reason): until the saves have ended, the windows show no save box of their
   // own, so that one failure is told once.
   void saveToldByCaller();
-  bool failureToldByCaller() const { return failureToldByCaller_; }
+  // Also true for the save the manager starts itself when the server answers again
+  // after a failed one: the marks on what is held tell that failure, not a new box.
+  bool failureToldByCaller() const { return failureToldByCaller_ || sendingOnReturn_; }
   // A refresh completed while saves ran and waits for them to end.
   bool refreshHeld() const { return pendingFetch_.has_value(); }
 
@@ -78,6 +80,14 @@ class ProfileManager : public QObject {
   void jobEnded();
   // Whether changes are held that no save has stored yet.
   bool hasHeldChanges() const { return !held_.isEmpty(); }
+  // Changes held that a save failed to store: what the windows show of them is not in
+  // force on the server yet. They are sent, once, as soon as the server answers again
+  // (a refresh that finds it answering, the dispatcher's push, a reconnect).
+  bool changesWait() const { return sendFailed_ && !held_.isEmpty(); }
+  // Whether a change that waits touches the Protected Item (itself or one of its rules),
+  // or the backup rule.
+  bool itemWaits(const QString& id) const;
+  bool ruleWaits(const QString& id) const;
   const QList<profilechanges::Change>& heldChanges() const { return held_; }
 
   // --- the named operations: each records what it changed and applies it -----------
@@ -135,6 +145,8 @@ class ProfileManager : public QObject {
   // Held changes that met a change made elsewhere were dropped: one sentence each, in
   // the words the user knows the records by.
   void changesOverruled(QStringList sentences);
+  // `changesWait()` or what it covers may have changed.
+  void waitingChanged();
 
  public slots:
   void gotSaveOutput(pellory::CommandOutput output);
@@ -197,6 +209,14 @@ class ProfileManager : public QObject {
   quint64 sendingSeq_ = 0;
   bool retried_ = false;
   bool failureToldByCaller_ = false;
+  // The last save failed and changes are still held; the save started on the server's
+  // return is under way.
+  bool sendFailed_ = false;
+  bool sendingOnReturn_ = false;
+  quint64 failedTicket_ = 0;
+  void serverAnswered();
+  void setSendFailed(bool failed);
+  bool waits(const std::function<bool(const profilechanges::Change&)>& touches) const;
 };
 
 }  // namespace pellory

@@ -222,6 +222,8 @@ void ScheduleEditorDialog::setSchedule(const EditableSchedule& row) {
 
 EditableSchedule ScheduleEditorDialog::scheduleFromControls() const {
   EditableSchedule s;
+  // The stored entries the row was opened on are edited, not made anew.
+  s.entries = schedule_.entries;
   const int index = frequencyOpt->currentIndex();
   if (index < 0) return s;
   s.FrequencyType = kFrequencyOfIndex[index];

@@ -142,8 +142,11 @@ QHash<QString, QList<QPair<QString, qint64>>> upcomingBackupRunsBySource(const U
 
 QList<ScheduleConfig> expandWeeklySchedule(const EditableSchedule& row) {
   QList<ScheduleConfig> out;
+  // Each entry is the stored one it was, its known members set from the row; a weekday
+  // newly ticked takes the row's first entry as its model.
+  const ScheduleConfig model = row.entries.value(0);
   if (row.FrequencyType != kScheduleWeekly) {
-    ScheduleConfig s;
+    ScheduleConfig s = model;
     s.FrequencyType = row.FrequencyType;
     s.SecondsPast = row.SecondsPast;
     s.Offset = row.Offset;
@@ -152,8 +155,12 @@ QList<ScheduleConfig> expandWeeklySchedule(const EditableSchedule& row) {
   }
   for (int day = 0; day < 7; ++day) {
     if (!row.Weekdays[day]) continue;
-    ScheduleConfig s;
+    const auto stored = std::find_if(row.entries.cbegin(), row.entries.cend(), [day](const ScheduleConfig& e) {
+      return e.FrequencyType == kScheduleWeekly && e.SecondsPast / kDaySeconds == day;
+    });
+    ScheduleConfig s = stored != row.entries.cend() ? *stored : model;
     s.FrequencyType = kScheduleWeekly;
+    s.Offset = 0;
     s.SecondsPast = row.SecondsPast + day * kDaySeconds;
     out.append(s);
   }
@@ -171,7 +178,7 @@ QList<EditableSchedule> mergeWeeklySchedules(const QList<ScheduleConfig>& schedu
   QHash<qint64, int> rowOfTime;
   for (const ScheduleConfig& s : schedules) {
     if (s.FrequencyType != kScheduleWeekly) {
-      rows.append(EditableSchedule{s.FrequencyType, s.SecondsPast, s.Offset, {}});
+      rows.append(EditableSchedule{s.FrequencyType, s.SecondsPast, s.Offset, {}, {s}});
       continue;
     }
     const qint64 timeOfDay = s.SecondsPast % kDaySeconds;
@@ -180,11 +187,12 @@ QList<EditableSchedule> mergeWeeklySchedules(const QList<ScheduleConfig>& schedu
     int index;
     if (found == rowOfTime.cend()) {
       index = rows.size();
-      rows.append(EditableSchedule{kScheduleWeekly, timeOfDay, 0, {}});
+      rows.append(EditableSchedule{kScheduleWeekly, timeOfDay, 0, {}, {}});
       rowOfTime.insert(timeOfDay, index);
     } else {
       index = found.value();
     }
+    rows[index].entries.append(s);
     if (day >= 0 && day <= 6) rows[index].Weekdays[day] = true;
   }
   return rows;

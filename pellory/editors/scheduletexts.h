@@ -17,12 +17,19 @@ namespace pellory {
 
 // A schedule as the editors edit it: the stored fields and, for a weekly row, one flag
 // per weekday (Sunday first). A weekly row's SecondsPast is the time of day alone.
+// `entries` are the stored entries the row stands for, kept so that an edit changes
+// them in place: members this GUI does not know (a newer client's) stay as stored. Two
+// rows are equal when they show the same schedule, whatever entries they came from.
 struct EditableSchedule {
   qint64 FrequencyType = 0;
   qint64 SecondsPast = 0;
   qint64 Offset = 0;
   std::array<bool, 7> Weekdays{};
-  bool operator==(const EditableSchedule&) const = default;
+  QList<ScheduleConfig> entries;
+  bool operator==(const EditableSchedule& o) const {
+    return FrequencyType == o.FrequencyType && SecondsPast == o.SecondsPast && Offset == o.Offset &&
+           Weekdays == o.Weekdays;
+  }
 };
 
 // The first run strictly after `after` (Unix seconds), or 0 when there is none. Every

@@ -360,6 +360,11 @@ void SourceEditorDialog::fillScheduleList() {
     auto* row = new QTreeWidgetItem(scheduleList);
     row->setText(0, it->Description);
     row->setData(0, RuleIdRole, it.key());
+    // A schedule whose change a failed save left held: the server still runs the old one.
+    if (ProfileManager::instance()->ruleWaits(it.key())) {
+      row->setText(0, QStringLiteral("%1 (%2)").arg(it->Description, heldChangeMark()));
+      row->setToolTip(0, heldChangeNote());
+    }
     auto vault = profile.Destinations.constFind(it->Destination);
     if (vault != profile.Destinations.constEnd()) {
       row->setText(1, vault->Description);

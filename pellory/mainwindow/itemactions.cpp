@@ -159,7 +159,11 @@ void MainWindow::editProtectedItem(const QString& sourceId) {
     if (backupOptionsEditor == dialog) backupOptionsEditor = nullptr;
     dialog->deleteLater();
     ui.rightHeaderText->setText(QString());
-    showSourceOverview(sourceId);
+    // An item deleted elsewhere while its editor was open has no pane to return to: one
+    // would offer its settings and a backup of nothing. The overview comes once this
+    // editor, which that page still holds, has had its signal.
+    if (!pm->profile().Sources.contains(sourceId)) QMetaObject::invokeMethod(this, &MainWindow::showOverview, Qt::QueuedConnection);
+    else showSourceOverview(sourceId);
   });
   dialog->setWindowFlags(Qt::Widget);
   ui.backupPageContent->layout()->addWidget(dialog);

@@ -233,6 +233,8 @@ MainWindow::MainWindow(QuarnQT* app_, RunningJobs* jobs, QWidget* parent)
   connect(pm, &ProfileManager::savingComplete, this, &MainWindow::gotSaveOK);
   connect(pm, &ProfileManager::savingError, this, &MainWindow::gotSaveError);
   connect(pm, &ProfileManager::changesOverruled, this, &MainWindow::gotChangesOverruled);
+  // The marks of what waits for the server come and go with it.
+  connect(pm, &ProfileManager::waitingChanged, this, &MainWindow::rebuildLists);
   connect(pm, &ProfileManager::refreshStarted, this, &MainWindow::gotRefreshStarted);
   connect(pm, &ProfileManager::refreshComplete, this, &MainWindow::gotRefreshOK);
   connect(jobs_, &RunningJobs::added, this, &MainWindow::jobAdded);

@@ -48,7 +48,7 @@ qint64 deviceProtecting(const DeviceConfig& d) {
 
 }  // namespace
 
-QString sourceRowBottomText(const SourceConfig& s, const QList<QPair<QString, qint64>>& nextRuns) {
+QString sourceRowBottomText(const SourceConfig& s, const QList<QPair<QString, qint64>>& nextRuns, bool waits) {
   const BackupJobDetail& last = s.Statistics.LastBackupJob;
   const bool neverRun = last.StartTime == 0;
   QString status = neverRun ? trc("Not yet run")
@@ -60,8 +60,11 @@ QString sourceRowBottomText(const SourceConfig& s, const QList<QPair<QString, qi
   QString schedule = nextRuns.isEmpty() ? trc("No schedule") : trc("Next %1").arg(relativeDateTime(nextRuns.first().second));
   schedule = schedule.toHtmlEscaped();
   if (nextRuns.isEmpty()) schedule = problem(schedule);
+  // What the row shows of a change that waits is not in force yet (the server still runs
+  // the schedule it has): said before the rest, where the eye lands first.
+  const QString held = waits ? problem(heldChangeMark().toHtmlEscaped()) + QStringLiteral(" · ") : QString();
   // One pass, so that a "%1" inside either text stays as it is.
-  return QStringLiteral("<span style='color:#808080;'>%2, %1</span>").arg(status, schedule);
+  return QStringLiteral("<span style='color:#808080;'>%3%2, %1</span>").arg(status, schedule, held);
 }
 
 QString MainWindow::itemIdOf(QTreeWidgetItem* item) {
@@ -158,10 +161,12 @@ using IdRow = Remora<QTreeWidgetItem, QString>;
 struct RowTexts {
   QString top, bottom, icon;
   bool plainBottom = false, greyIcon = false;
+  QString toolTip;
 };
 
 void applyTexts(TallRow* row, const RowTexts& t) {
   row->setTexts(t.top, t.bottom, t.plainBottom);
+  if (row->toolTip() != t.toolTip) row->setToolTip(t.toolTip);
   const QString icon = (t.greyIcon ? QStringLiteral("grey:") : QString()) + t.icon;
   if (row->property("iconKey").toString() != icon) {
     t.greyIcon ? row->setGreyIcon(t.icon) : row->setIcon(t.icon);
@@ -251,9 +256,13 @@ void MainWindow::rebuildLists() {
 
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   const QHash<QString, QList<QPair<QString, qint64>>> next = upcomingBackupRunsBySource(p, now);
+  const ProfileManager* pm = ProfileManager::instance();
   syncIdRows(ui.sourcesTree, sortedSourceIds(p), [&](const QString& id) {
     const SourceConfig& s = p.Sources[id];
-    return RowTexts{s.Description, sourceRowBottomText(s, next.value(id)), sourceIconPath(s)};
+    const bool waits = pm->itemWaits(id);
+    RowTexts t{s.Description, sourceRowBottomText(s, next.value(id), waits), sourceIconPath(s)};
+    if (waits) t.toolTip = heldChangeNote();
+    return t;
   }, true);
   syncIdRows(ui.destinationTree, sortedDestinationIds(p), [&](const QString& id) {
     const DestinationConfig& d = p.Destinations[id];

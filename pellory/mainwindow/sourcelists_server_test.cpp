@@ -270,6 +270,86 @@ TEST_F(ListsServer, AFailedSaveKeepsTheEditAndTheGuiAndIsSentAgain) {
   EXPECT_TRUE(w.isVisible());
 }
 
+// The server is down when the user saves: the edit stays held, marked on its row and in
+// its item's schedule list as not in force. When the server answers again (the refresh
+// that the dispatcher's push or reconnect starts) the edit is sent by itself, once, with
+// no second box, and the marks go.
+TEST_F(ListsServer, AHeldEditIsSentOnceWhenTheServerAnswersAgain) {
+  useProfile(R"({"Username":"jobsuser1",
+      "Sources":{"P1":{"Description":"Documents","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/docs"}}},
+      "Destinations":{"V1":{"Description":"Office","DestinationType":1002,"LocalcopyPath":"/srv/office"}},
+      "BackupRules":{"R1":{"Description":"Nightly","Source":"P1","Destination":"V1",
+                           "Schedules":[{"FrequencyType":8011,"SecondsPast":84600}]}}})");
+  QSignalSpy refreshed(pm(), &ProfileManager::refreshComplete);
+  pm()->refresh();
+  ASSERT_TRUE(refreshed.wait(kWait));
+  MainWindow w(nullptr);
+  QTreeWidget* sourcesTree = widget<QTreeWidget>(&w, "sourcesTree");
+  w.show();
+  auto row = [&] { return static_cast<TallRow*>(sourcesTree->itemWidget(sourcesTree->topLevelItem(0), 0)); };
+  auto bottom = [&] { return widget<RowBottomLabel>(row(), "lbBottom")->text(); };
+  const auto down = [&] {
+    for (const char* path : {"api/v1/user/set-profile-hash", "api/v1/user/get-profile-and-hash"}) {
+      tests::support::Fault f = tests::support::Fault::WithStatus(503, "down");
+      f.Times = 1000;
+      srv.Script(path, f);
+    }
+  };
+  const auto sends = [&] {
+    // The stores the server took (the ones refused while it was down answered 503).
+    int n = 0;
+    for (const auto& r : srv.Requests("api/v1/user/set-profile-hash")) n += r.Status == 200;
+    return n;
+  };
+  down();
+  // The user moves "Nightly" from 23:30 to 22:00 and presses OK.
+  ASSERT_TRUE(pm()->profile().BackupRules.contains("R1"));
+  const BackupRuleConfig opened = pm()->profile().BackupRules.value("R1");
+  BackupRuleConfig edited = opened;
+  edited.Schedules[0].SecondsPast = 79200;
+  pm()->setBackupRule("R1", opened, edited);
+  QSignalSpy failed(pm(), &ProfileManager::savingError);
+  QSignalSpy saved(pm(), &ProfileManager::savingComplete);
+  pm()->save();
+  ASSERT_TRUE(failed.wait(kWait));
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("saveErrorBox")) && box->isVisible(); }));
+  QTest::mouseClick(box->button(QMessageBox::Close), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.findChild<QMessageBox*>("saveErrorBox"); }));
+  EXPECT_TRUE(pm()->changesWait());
+  EXPECT_TRUE(bottom().contains("Not saved yet")) << bottom().toStdString();
+  EXPECT_EQ(row()->toolTip(), "Your changes are not on the server yet: they are sent when it answers again.");
+
+  // A refresh while the server is still down sends nothing and keeps the marks.
+  QSignalSpy refreshFailed(pm(), &ProfileManager::refreshError);
+  pm()->refresh();
+  ASSERT_TRUE(refreshFailed.wait(kWait));
+  EXPECT_TRUE(bottom().contains("Not saved yet"));
+  EXPECT_EQ(srv.Profile(kUser)->JSON.find("79200"), std::string::npos);
+
+  // The server is back: the refresh finds it answering, and the edit goes by itself.
+  srv.ClearFaults();
+  ASSERT_EQ(sends(), 0);
+  pm()->refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1 || failed.count() == 2; }, kWait));
+  ASSERT_EQ(saved.count(), 1) << failed.last().at(0).toString().toStdString();
+  EXPECT_NE(srv.Profile(kUser)->JSON.find(R"("SecondsPast":79200)"), std::string::npos) << srv.Profile(kUser)->JSON;
+  EXPECT_FALSE(pm()->changesWait());
+  EXPECT_FALSE(bottom().contains("Not saved yet")) << bottom().toStdString();
+  EXPECT_TRUE(row()->toolTip().isEmpty());
+  EXPECT_EQ(w.findChild<QMessageBox*>("saveErrorBox"), nullptr) << "a second box for a save nobody pressed";
+
+  // Once: later refreshes and pushes send nothing more.
+  for (int i = 0; i < 2; ++i) {
+    const int before = int(refreshed.count());
+    pm()->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.count() > before; }, kWait));
+  }
+  EXPECT_EQ(sends(), 1);
+  EXPECT_EQ(saved.count(), 1);
+  EXPECT_TRUE(shellApp.exits.isEmpty());
+}
+
 TEST_F(ListsServer, PreventOpenAppUIInTheStoredProfileHidesTheWindowAtTheNextRefresh) {
   useProfile(R"({"Username":"jobsuser1"})");
   MainWindow w(nullptr);

@@ -207,6 +207,18 @@
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Ein Befehl, der vor oder nach Sicherungen von %1 ausgeführt wird, wurde auf einem anderen Computer geändert; diese Änderung wurde beibehalten, Ihre wurde nicht gespeichert.</translation>
     </message>
+    <message>
+        <source>A time of the schedule "%1" that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Eine Zeit des Zeitplans „%1“, die Sie entfernt haben, wurde auf einem anderen Computer geändert; sie wurde so behalten, wie sie dort geändert wurde.</translation>
+    </message>
+    <message>
+        <source>An entry of %1 that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Ein Eintrag von %1, den Sie entfernt haben, wurde auf einem anderen Computer geändert; er wurde so behalten, wie er dort geändert wurde.</translation>
+    </message>
+    <message>
+        <source>An entry you removed from your account settings was changed on another computer; it was kept as changed there.</source>
+        <translation>Ein Eintrag, den Sie aus Ihren Kontoeinstellungen entfernt haben, wurde auf einem anderen Computer geändert; er wurde so behalten, wie er dort geändert wurde.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -461,6 +473,14 @@
     <message>
         <source>Disk Image</source>
         <translation>Festplattenabbild</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Your changes are not on the server yet: they are sent when it answers again.</source>
+        <translation>Ihre Änderungen sind noch nicht auf dem Server: Sie werden gesendet, sobald er wieder antwortet.</translation>
     </message>
 </context>
 <context>
@@ -900,6 +920,10 @@
     <message>
         <source>Quit</source>
         <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Your changes wait to be sent to the server.</source>
+        <translation>Ihre Änderungen warten darauf, an den Server gesendet zu werden.</translation>
     </message>
 </context>
 <context>

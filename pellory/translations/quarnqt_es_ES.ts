@@ -207,6 +207,18 @@
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Un comando que se ejecuta antes o después de las copias de seguridad de %1 se cambió en otro equipo; se conservó ese cambio y el suyo no se guardó.</translation>
     </message>
+    <message>
+        <source>A time of the schedule "%1" that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Una hora de la programación «%1» que usted eliminó se cambió en otro equipo; se ha conservado tal como se cambió allí.</translation>
+    </message>
+    <message>
+        <source>An entry of %1 that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Una entrada de %1 que usted eliminó se cambió en otro equipo; se ha conservado tal como se cambió allí.</translation>
+    </message>
+    <message>
+        <source>An entry you removed from your account settings was changed on another computer; it was kept as changed there.</source>
+        <translation>Una entrada que usted eliminó de la configuración de su cuenta se cambió en otro equipo; se ha conservado tal como se cambió allí.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -461,6 +473,14 @@
     <message>
         <source>Disk Image</source>
         <translation>Imagen de disco</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Aún no guardado</translation>
+    </message>
+    <message>
+        <source>Your changes are not on the server yet: they are sent when it answers again.</source>
+        <translation>Sus cambios aún no están en el servidor: se envían cuando vuelva a responder.</translation>
     </message>
 </context>
 <context>
@@ -900,6 +920,10 @@
     <message>
         <source>Quit</source>
         <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Your changes wait to be sent to the server.</source>
+        <translation>Sus cambios esperan a ser enviados al servidor.</translation>
     </message>
 </context>
 <context>

@@ -207,6 +207,18 @@
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Une commande exécutée avant ou après les sauvegardes de %1 a été modifiée sur un autre ordinateur ; cette modification a été conservée et la vôtre n'a pas été enregistrée.</translation>
     </message>
+    <message>
+        <source>A time of the schedule "%1" that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Une heure de la planification « %1 » que vous avez supprimée a été modifiée sur un autre ordinateur ; elle a été conservée telle qu'elle y a été modifiée.</translation>
+    </message>
+    <message>
+        <source>An entry of %1 that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Une entrée de %1 que vous avez supprimée a été modifiée sur un autre ordinateur ; elle a été conservée telle qu'elle y a été modifiée.</translation>
+    </message>
+    <message>
+        <source>An entry you removed from your account settings was changed on another computer; it was kept as changed there.</source>
+        <translation>Une entrée que vous avez supprimée des paramètres de votre compte a été modifiée sur un autre ordinateur ; elle a été conservée telle qu'elle y a été modifiée.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -461,6 +473,14 @@
     <message>
         <source>Disk Image</source>
         <translation>Image disque</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Pas encore enregistré</translation>
+    </message>
+    <message>
+        <source>Your changes are not on the server yet: they are sent when it answers again.</source>
+        <translation>Vos modifications ne sont pas encore sur le serveur : elles sont envoyées dès qu'il répond à nouveau.</translation>
     </message>
 </context>
 <context>
@@ -900,6 +920,10 @@
     <message>
         <source>Quit</source>
         <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Your changes wait to be sent to the server.</source>
+        <translation>Vos modifications attendent d'être envoyées au serveur.</translation>
     </message>
 </context>
 <context>

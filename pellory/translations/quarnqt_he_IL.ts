@@ -207,6 +207,18 @@
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>במחשב אחר שינו פקודה שרצה לפני או אחרי הגיבויים של %1; השינוי הזה נשמר, והשינוי שלך לא נשמר.</translation>
     </message>
+    <message>
+        <source>A time of the schedule "%1" that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>מועד בתזמון "%1" שהסרת שונה במחשב אחר; הוא נשמר כפי ששונה שם.</translation>
+    </message>
+    <message>
+        <source>An entry of %1 that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>רשומה של %1 שהסרת שונתה במחשב אחר; היא נשמרה כפי ששונתה שם.</translation>
+    </message>
+    <message>
+        <source>An entry you removed from your account settings was changed on another computer; it was kept as changed there.</source>
+        <translation>רשומה שהסרת מהגדרות החשבון שלך שונתה במחשב אחר; היא נשמרה כפי ששונתה שם.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -461,6 +473,14 @@
     <message>
         <source>Disk Image</source>
         <translation>תמונת דיסק</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>טרם נשמר</translation>
+    </message>
+    <message>
+        <source>Your changes are not on the server yet: they are sent when it answers again.</source>
+        <translation>השינויים שלך עדיין אינם בשרת: הם יישלחו כשהשרת יענה שוב.</translation>
     </message>
 </context>
 <context>
@@ -900,6 +920,10 @@
     <message>
         <source>Quit</source>
         <translation>יציאה</translation>
+    </message>
+    <message>
+        <source>Your changes wait to be sent to the server.</source>
+        <translation>השינויים שלך ממתינים לשליחה לשרת.</translation>
     </message>
 </context>
 <context>

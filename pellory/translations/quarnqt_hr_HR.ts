@@ -207,6 +207,18 @@
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Naredba koja se izvodi prije ili nakon sigurnosnih kopija za %1 promijenjena je na drugom računalu; ta je promjena zadržana, a vaša nije spremljena.</translation>
     </message>
+    <message>
+        <source>A time of the schedule "%1" that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Vrijeme rasporeda "%1" koje ste uklonili promijenjeno je na drugom računalu; zadržano je onako kako je tamo promijenjeno.</translation>
+    </message>
+    <message>
+        <source>An entry of %1 that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Unos od %1 koji ste uklonili promijenjen je na drugom računalu; zadržan je onako kako je tamo promijenjen.</translation>
+    </message>
+    <message>
+        <source>An entry you removed from your account settings was changed on another computer; it was kept as changed there.</source>
+        <translation>Unos koji ste uklonili iz postavki računa promijenjen je na drugom računalu; zadržan je onako kako je tamo promijenjen.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -461,6 +473,14 @@
     <message>
         <source>Disk Image</source>
         <translation>Slika diska</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Još nije spremljeno</translation>
+    </message>
+    <message>
+        <source>Your changes are not on the server yet: they are sent when it answers again.</source>
+        <translation>Vaše promjene još nisu na poslužitelju: šalju se kada ponovno odgovori.</translation>
     </message>
 </context>
 <context>
@@ -900,6 +920,10 @@
     <message>
         <source>Quit</source>
         <translation>Izlaz</translation>
+    </message>
+    <message>
+        <source>Your changes wait to be sent to the server.</source>
+        <translation>Vaše promjene čekaju slanje na poslužitelj.</translation>
     </message>
 </context>
 <context>

@@ -207,6 +207,18 @@
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Un comando eseguito prima o dopo i backup di %1 è stato modificato su un altro computer; quella modifica è stata mantenuta e la tua non è stata salvata.</translation>
     </message>
+    <message>
+        <source>A time of the schedule "%1" that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Un orario della pianificazione "%1" che hai rimosso è stato modificato su un altro computer; è stato mantenuto come modificato lì.</translation>
+    </message>
+    <message>
+        <source>An entry of %1 that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Una voce di %1 che hai rimosso è stata modificata su un altro computer; è stata mantenuta come modificata lì.</translation>
+    </message>
+    <message>
+        <source>An entry you removed from your account settings was changed on another computer; it was kept as changed there.</source>
+        <translation>Una voce che hai rimosso dalle impostazioni dell'account è stata modificata su un altro computer; è stata mantenuta come modificata lì.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -461,6 +473,14 @@
     <message>
         <source>Disk Image</source>
         <translation>Immagine disco</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Non ancora salvato</translation>
+    </message>
+    <message>
+        <source>Your changes are not on the server yet: they are sent when it answers again.</source>
+        <translation>Le modifiche non sono ancora sul server: vengono inviate quando risponde di nuovo.</translation>
     </message>
 </context>
 <context>
@@ -900,6 +920,10 @@
     <message>
         <source>Quit</source>
         <translation>Esci</translation>
+    </message>
+    <message>
+        <source>Your changes wait to be sent to the server.</source>
+        <translation>Le modifiche attendono di essere inviate al server.</translation>
     </message>
 </context>
 <context>

@@ -207,6 +207,18 @@
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Een opdracht die vóór of na back-ups van %1 wordt uitgevoerd, is op een andere computer gewijzigd; die wijziging is behouden en de uwe is niet opgeslagen.</translation>
     </message>
+    <message>
+        <source>A time of the schedule "%1" that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Een tijd van het schema "%1" die u hebt verwijderd, is op een andere computer gewijzigd; deze is behouden zoals die daar is gewijzigd.</translation>
+    </message>
+    <message>
+        <source>An entry of %1 that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Een item van %1 dat u hebt verwijderd, is op een andere computer gewijzigd; het is behouden zoals het daar is gewijzigd.</translation>
+    </message>
+    <message>
+        <source>An entry you removed from your account settings was changed on another computer; it was kept as changed there.</source>
+        <translation>Een item dat u uit uw accountinstellingen hebt verwijderd, is op een andere computer gewijzigd; het is behouden zoals het daar is gewijzigd.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -461,6 +473,14 @@
     <message>
         <source>Disk Image</source>
         <translation>Schijfkopie</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Nog niet opgeslagen</translation>
+    </message>
+    <message>
+        <source>Your changes are not on the server yet: they are sent when it answers again.</source>
+        <translation>Uw wijzigingen staan nog niet op de server: ze worden verzonden zodra die weer antwoordt.</translation>
     </message>
 </context>
 <context>
@@ -900,6 +920,10 @@
     <message>
         <source>Quit</source>
         <translation>Afsluiten</translation>
+    </message>
+    <message>
+        <source>Your changes wait to be sent to the server.</source>
+        <translation>Uw wijzigingen wachten om naar de server te worden verzonden.</translation>
     </message>
 </context>
 <context>

@@ -207,6 +207,18 @@
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>Um comando executado antes ou depois das cópias de segurança de %1 foi alterado noutro computador; essa alteração foi mantida e a sua não foi guardada.</translation>
     </message>
+    <message>
+        <source>A time of the schedule "%1" that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Uma hora do agendamento "%1" que removeu foi alterada noutro computador; foi mantida tal como foi alterada lá.</translation>
+    </message>
+    <message>
+        <source>An entry of %1 that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Uma entrada de %1 que removeu foi alterada noutro computador; foi mantida tal como foi alterada lá.</translation>
+    </message>
+    <message>
+        <source>An entry you removed from your account settings was changed on another computer; it was kept as changed there.</source>
+        <translation>Uma entrada que removeu das definições da conta foi alterada noutro computador; foi mantida tal como foi alterada lá.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -461,6 +473,14 @@
     <message>
         <source>Disk Image</source>
         <translation>Imagem de disco</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Ainda não guardado</translation>
+    </message>
+    <message>
+        <source>Your changes are not on the server yet: they are sent when it answers again.</source>
+        <translation>As suas alterações ainda não estão no servidor: são enviadas quando este voltar a responder.</translation>
     </message>
 </context>
 <context>
@@ -900,6 +920,10 @@
     <message>
         <source>Quit</source>
         <translation>Sair</translation>
+    </message>
+    <message>
+        <source>Your changes wait to be sent to the server.</source>
+        <translation>As suas alterações aguardam o envio para o servidor.</translation>
     </message>
 </context>
 <context>

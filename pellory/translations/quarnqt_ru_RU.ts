@@ -207,6 +207,18 @@
         <source>A command run before or after backups of %1 was changed on another computer; that change was kept and yours was not saved.</source>
         <translation>На другом компьютере изменили команду, выполняемую до или после резервного копирования %1; это изменение сохранено, а ваше — нет.</translation>
     </message>
+    <message>
+        <source>A time of the schedule "%1" that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Время расписания «%1», которое вы удалили, было изменено на другом компьютере; оно сохранено в том виде, в каком его изменили там.</translation>
+    </message>
+    <message>
+        <source>An entry of %1 that you removed was changed on another computer; it was kept as changed there.</source>
+        <translation>Запись %1, которую вы удалили, была изменена на другом компьютере; она сохранена в том виде, в каком её изменили там.</translation>
+    </message>
+    <message>
+        <source>An entry you removed from your account settings was changed on another computer; it was kept as changed there.</source>
+        <translation>Запись, которую вы удалили из настроек учётной записи, была изменена на другом компьютере; она сохранена в том виде, в каком её изменили там.</translation>
+    </message>
 </context>
 <context>
     <name>utilQuarn</name>
@@ -461,6 +473,14 @@
     <message>
         <source>Disk Image</source>
         <translation>Образ диска</translation>
+    </message>
+    <message>
+        <source>Not saved yet</source>
+        <translation>Ещё не сохранено</translation>
+    </message>
+    <message>
+        <source>Your changes are not on the server yet: they are sent when it answers again.</source>
+        <translation>Ваши изменения ещё не на сервере: они будут отправлены, когда он снова ответит.</translation>
     </message>
 </context>
 <context>
@@ -900,6 +920,10 @@
     <message>
         <source>Quit</source>
         <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Your changes wait to be sent to the server.</source>
+        <translation>Ваши изменения ожидают отправки на сервер.</translation>
     </message>
 </context>
 <context>
