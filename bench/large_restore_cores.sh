@@ -13,7 +13,7 @@
 # time over torvik's (median of the pairs; higher is better for torvik). On a loaded
 # machine the CPU time is the steady figure: quote it beside the ratios. For torvik it
 # also prints the cores the process was allowed, its loaders ("restore-load" tasks,
-# one per allowed core) and their busy share (their CPU time over their count times
+# one per allowed core, at most eight) and their busy share (their CPU time over their count times
 # the wall time, sampled from /proc every 0.1 s, median of the runs): a low share with
 # few cores used says the loaders wait (for the writer or the budget), not the cores.
 # QUARN_PIN (a taskset list such as "0-2") pins every side, borg's too, to those cores.

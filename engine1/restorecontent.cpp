@@ -134,8 +134,13 @@ Error RestoreContentAt(const Context& ctx, const std::vector<ID>& content, BlobL
 
 namespace {
 
+// Loaders beyond the bound's share only split it finer: each then waits for room
+// behind the slowest blob ahead of it, and holds its own buffers the while. On 14
+// cores of a loaded machine a large file's restore to nowhere took as long with 8
+// loaders as with 14, and peaked 14 MB lower.
 int WorkersOf(const ReadAheadLimits& limits) {
-  return limits.Workers > 0 ? limits.Workers : std::max(lib::cpus::Allowed(), 1);
+  if (limits.Workers > 0) return limits.Workers;
+  return std::clamp(lib::cpus::Allowed(), 1, static_cast<int>(kMaxReadAheadBytes / kLoaderShareBytes));
 }
 
 uint64_t BudgetOf(const ReadAheadLimits& limits) {

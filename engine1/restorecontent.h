@@ -102,7 +102,8 @@ using WriteAtFunc = std::function<Error(std::span<const uint8_t> piece, int64_t 
                                      const BlobWrittenFunc& onWritten = nullptr);
 
 struct ReadAheadLimits {
-  // Loading tasks; 0 for one per core the process may run on.
+  // Loading tasks; 0 for one per core the process may run on, at most as many as the
+  // largest bound has loaders' shares (kLoaderShareBytes).
   int Workers = 0;
   // Bytes that may be loading, loaded or in the writers' hands; 0 for the largest chunk
   // per loading task, from kMinReadAheadBytes to kMaxReadAheadBytes. A blob loaded on
@@ -147,6 +148,11 @@ inline constexpr uint64_t kMaxDataBlobSize = 8u << 20;
 // nowhere at 144-153 MB with 56 MiB and 133-140 MB with 48 MiB (2.43 and 2.58 s).
 inline constexpr uint64_t kMinReadAheadBytes = 32u << 20;
 inline constexpr uint64_t kMaxReadAheadBytes = 48u << 20;
+// The least share of the bound that keeps a loader of a large file busy: its stored and
+// its opened bytes of a blob or two, and room for the next while the writer holds the
+// last. The loaders left to the read-ahead are one per core allowed, no more than the
+// largest bound has shares of this, so that adding cores never leaves a loader less.
+inline constexpr uint64_t kLoaderShareBytes = 6u << 20;
 
 // Loads the data blobs of queued items ahead of their writer, on a fixed pool of
 // workers, in the order they were queued and within the byte bound. A writer takes

@@ -718,8 +718,11 @@ TEST(ContentReadAhead, WorkersFollowTheCoresAllowed) {
     ASSERT_TRUE(got) << got.error().Text();
     EXPECT_EQ(*got, Concat(src, {id}));
   }).join();
+  // Beyond one core, one loader per core up to eight: the bound at its most, 48 MiB,
+  // is then 6 MiB a loader, and more loaders would each have less.
   ContentReadAhead ahead(Context::Background(), src);
-  EXPECT_EQ(ahead.Workers(), CPU_COUNT(&mine));
+  EXPECT_EQ(ahead.Workers(), std::min(CPU_COUNT(&mine), 8));
+  EXPECT_EQ(ahead.Bytes(), CPU_COUNT(&mine) >= 6 ? uint64_t{48} << 20 : std::max<uint64_t>(CPU_COUNT(&mine), 4) << 23);
   // The bound grows with the loaders, a largest chunk each, up to its most.
   // Two loaders 32 MiB (the least bound), five and six a largest chunk (8 MiB) each,
   // sixteen the most (48 MiB).
