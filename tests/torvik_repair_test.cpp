@@ -452,6 +452,11 @@ TEST_F(HealVault, ARestoreThatMeetsDamageTakesItOutOfTheIndex) {
   TorvikRun r = Engine({"restore", "-RestoreDestPath", base + "/failed", "--", snapshots[1]});
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   EXPECT_NE(r.err.find(fs::path(pack).filename().string().substr(0, 8)), std::string::npos) << r.err;
+  // The backup below stores the blob again only because the restore took it out and
+  // named its pack: a restore that printed the pack but wrote neither would leave the
+  // backup naming the damaged copy (and the older snapshot restoring nothing more).
+  EXPECT_NE(r.out.find("Took 1 damaged or missing blobs out of the index"), std::string::npos) << r.out << r.err;
+  EXPECT_TRUE(FileNames(vault + "/suspect").contains(fs::path(pack).filename().string())) << r.out << r.err;
   ASSERT_NO_FATAL_FAILURE(Backup());
   ASSERT_NO_FATAL_FAILURE(ExpectRestores());
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -36,6 +37,7 @@
 #include "tests/support/engine_vault.h"
 #include "tests/support/eventually.h"
 #include "tests/support/history_vault.h"
+#include "tests/support/program_child.h"
 #include "tests/support/s3rver.h"
 #include "tests/support/file_size_limit.h"
 #include "libquarn/storage/local/faults.h"
@@ -442,12 +444,37 @@ TEST_F(RuleVault, ADeepVerifyNamesADamagedPackIndexAndMakesItAgain) {
   ASSERT_NO_FATAL_FAILURE(ExpectDeletingTheNewestLeavesItSound());
 }
 
-// A blob that a snapshot uses and no index holds, while its pack is listed by the index
-// for its other blobs: a deep verification names it with the snapshots and the file
-// that use it, and the next backup of that file stores it again. (The old pack's copy
-// stays out of the index: nothing indexes it again from the pack's header yet.)
-TEST_F(RuleVault, ADeepVerifyNamesABlobASnapshotUsesThatNoIndexHolds) {
-  engine1::PackedBlob dropped;
+// A blob that a snapshot uses and no index holds, while its pack stays indexed for its
+// other blobs (a restore that met damage took it out, or a reading that lied): where
+// the pack still holds it whole, a deep verification or a reindex indexes it again;
+// where that copy is damaged too, a deep verification names it with the snapshots and
+// the file that use it, and the next backup of that file stores it again. Either way
+// the road goes on to every snapshot restored, a silent prune and sound files.
+struct LeftOut {
+  const char* name;
+  const char* mend;  // the run that meets it
+  enum { Whole, OtherBlobDamaged, ItsCopyDamaged } pack;
+  friend void PrintTo(const LeftOut& c, std::ostream* os) { *os << c.name; }
+};
+
+struct LeftOutOfTheIndex : RuleVault, ::testing::WithParamInterface<LeftOut> {
+  // Where the index places the blob, if anywhere.
+  std::optional<engine1::PackedBlob> Indexed(const engine1::ID& blob) {
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+    if (!repo) return std::nullopt;
+    std::optional<engine1::PackedBlob> out;
+    if (!(*repo)->LoadIndex(ctx)) {
+      if (auto pb = (*repo)->IndexLookupAny(blob, engine1::DataBlob)) out = *pb;
+    }
+    (*repo)->Close().Ignore();
+    return out;
+  }
+};
+
+TEST_P(LeftOutOfTheIndex, TheRunThatMeetsItIndexesItAgainOrNamesIt) {
+  const LeftOut& c = GetParam();
+  engine1::PackedBlob dropped, other;
   {
     lib::context::Context ctx;
     auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
@@ -459,7 +486,9 @@ TEST_F(RuleVault, ADeepVerifyNamesABlobASnapshotUsesThatNoIndexHolds) {
       return lib::Error();
     }));
     for (const auto& [pack, blobs] : byPack) {
-      if (blobs.size() >= 2) dropped = blobs.front();
+      if (blobs.size() < 2) continue;
+      dropped = blobs.front();
+      other = blobs.back();
     }
     ASSERT_FALSE(dropped.ID.IsNull()) << "no pack of two data blobs";
     auto saved = (*repo)->SupersedeIndexLeavingOut(ctx, [&](const engine1::PackedBlob& pb) {
@@ -468,14 +497,59 @@ TEST_F(RuleVault, ADeepVerifyNamesABlobASnapshotUsesThatNoIndexHolds) {
     ASSERT_TRUE(saved) << saved.error().Text();
     (*repo)->Close().Ignore();
   }
-  TorvikRun r = Engine({"deepverify"});
+  ASSERT_FALSE(Indexed(dropped.ID));
+  const std::string id = dropped.PackID.String();
+  const std::string packFile = vault + "/data/" + id.substr(0, 2) + "/" + id;
+  ASSERT_TRUE(fs::exists(packFile));
+  if (c.pack == LeftOut::OtherBlobDamaged) FlipBit(packFile, other.Offset + other.Length / 2);
+  if (c.pack == LeftOut::ItsCopyDamaged) FlipBit(packFile, dropped.Offset + dropped.Length / 2);
+
+  TorvikRun r = Engine({c.mend});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_TRUE(std::regex_search(
-      r.err, std::regex("<data/" + dropped.ID.Str() + "> is not present in any index \\(used by snapshot [0-9a-f]{8}: ")))
-      << r.err;
+  const auto now = Indexed(dropped.ID);
+  switch (c.pack) {
+    case LeftOut::Whole:
+      // Nothing was damaged: the mend is told, not warned of, and the blob is where it was.
+      EXPECT_EQ(r.err, "");
+      ASSERT_TRUE(now) << r.out;
+      EXPECT_EQ(now->PackID, dropped.PackID);
+      EXPECT_EQ(now->Offset, dropped.Offset);
+      break;
+    case LeftOut::OtherBlobDamaged:
+      // Its copy reads: it is written into a new pack with the pack's other readable blobs.
+      ASSERT_TRUE(now) << r.out << r.err;
+      EXPECT_NE(now->PackID, dropped.PackID);
+      EXPECT_TRUE(std::regex_search(r.err, std::regex("<data/" + other.ID.Str() + "> from <pack/"))) << r.err;
+      break;
+    case LeftOut::ItsCopyDamaged:
+      EXPECT_FALSE(now) << r.out;
+      EXPECT_TRUE(std::regex_search(r.err, std::regex("<data/" + dropped.ID.Str() +
+                                                      "> is not present in any index \\(used by snapshot [0-9a-f]{8}: ")))
+          << r.err;
+      break;
+  }
+
   ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_TRUE(Indexed(dropped.ID));
+  AgePacks();
+  r = Cleanup({});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
   ASSERT_NO_FATAL_FAILURE(ExpectRestoresAndASilentDeepVerify());
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  ASSERT_NO_FATAL_FAILURE(ExpectDeletingTheNewestLeavesItSound());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftOutOfTheIndex,
+    ::testing::Values(LeftOut{"its_pack_whole_met_by_deepverify", "deepverify", LeftOut::Whole},
+                      LeftOut{"its_pack_whole_met_by_rebuild_index", "rebuild-index", LeftOut::Whole},
+                      LeftOut{"another_blob_of_its_pack_damaged", "deepverify", LeftOut::OtherBlobDamaged},
+                      LeftOut{"its_copy_damaged_too", "deepverify", LeftOut::ItsCopyDamaged}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Removing a file from a snapshot saves the snapshot anew, sharing the old one's data,
 // deletes the old one and prunes, all in a moment: a store's listing shows neither the
@@ -730,6 +804,76 @@ INSTANTIATE_TEST_SUITE_P(
         StruckHealCase{"stored_again_record_remove_error", true, "remove 1 error suspect/"},
         StruckHealCase{"stored_again_power_loss_at_the_record", true, "remove 1 powerloss suspect/"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The engine process killed (SIGKILL, nothing of it let finish) at the end of each step
+// of a heal: the record, the new copies read back, the index stored, the index files it
+// replaced removed, the damaged pack removed. Where the damage is fresh the next backup
+// already stores again what only the pack held; the next deep verification finishes
+// the heal without a warning, and every snapshot restores whole.
+struct KilledHealCase {
+  const char* name;
+  bool storedAgainFirst;  // a restore met the damage and a backup stored it again
+  int step;
+  friend void PrintTo(const KilledHealCase& c, std::ostream* os) { *os << c.name; }
+};
+
+struct KilledHeal : RuleVault, ::testing::WithParamInterface<KilledHealCase> {};
+
+TEST_P(KilledHeal, TheNextRunFinishesItAndEverySnapshotRestores) {
+  const KilledHealCase& c = GetParam();
+  const std::string pack = Largest("data");
+  const std::string name = fs::path(pack).filename().string();
+  const std::set<std::string> packsBefore = Stored("data");
+  FlipBit(pack, fs::file_size(pack) / 2);
+  if (c.storedAgainFirst) {
+    TorvikRun met = Engine({"restore", "-RestoreDestPath", base + "/met", "--", snapshots[1]});
+    EXPECT_EQ(met.code, 1) << met.out << met.err;
+    ASSERT_TRUE(Stored("suspect").contains(name));
+    ASSERT_NO_FATAL_FAILURE(Backup());
+  }
+  {
+    auto held = env;
+    held["QUARN_TEST_HEAL_STOP"] = std::to_string(c.step);
+    const std::string dir = tests::support::BuildDir() + "/torvik";
+    tests::support::ProgramChild heal(dir + "/torvik", {"engine", "deepverify"}, held, "", dir);
+    const std::string line = "Heal held at step " + std::to_string(c.step);
+    ASSERT_EQ(heal.WaitLine([&](const std::string& l) { return l == line; }), line) << heal.Err();
+    ASSERT_EQ(::kill(heal.Pid(), SIGKILL), 0);
+    auto code = heal.WaitExit();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 128 + SIGKILL);
+  }
+  // Nothing that holds a blob no other pack has went.
+  for (const std::string& f : packsBefore) {
+    if (f != name) EXPECT_TRUE(Stored("data").contains(f)) << f << " went";
+  }
+  EXPECT_TRUE(fs::exists(pack) || c.step == 5);
+  if (!c.storedAgainFirst) {
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  }
+  TorvikRun r = Engine({"deepverify"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(pack)) << r.out;
+  EXPECT_TRUE(Stored("suspect").empty()) << r.out;
+  ASSERT_NO_FATAL_FAILURE(Backup());
+  ASSERT_NO_FATAL_FAILURE(ExpectRestores());
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundFiles());
+  ASSERT_NO_FATAL_FAILURE(ExpectRestoresAndASilentDeepVerify());
+  ASSERT_NO_FATAL_FAILURE(ExpectASilentPruneLeavesItSound());
+  ASSERT_NO_FATAL_FAILURE(ExpectDeletingTheNewestLeavesItSound());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KilledHeal,
+                         ::testing::Values(KilledHealCase{"after_the_record", false, 1},
+                                           KilledHealCase{"after_the_copies", false, 2},
+                                           KilledHealCase{"after_the_index", false, 3},
+                                           KilledHealCase{"after_the_old_indexes_went", false, 4},
+                                           KilledHealCase{"stored_again_after_the_index", true, 3},
+                                           KilledHealCase{"stored_again_after_the_old_indexes_went", true, 4},
+                                           KilledHealCase{"stored_again_after_the_removal", true, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -199,7 +199,7 @@ Error Archiver::fileWorker(const Context& ctx, engine1::Progress* p,
         packsOfFile.clear();
         bool all = true;
         for (const auto& id : *e->Node->Content) {
-          auto pb = repo_.IndexLookupTrusted(id, DataBlob);
+          auto pb = repo_.IndexLookupAny(id, DataBlob);
           if (!pb) {
             all = false;
             break;

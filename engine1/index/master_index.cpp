@@ -95,9 +95,14 @@ Result<PackedBlob> MasterIndex::LookupAny(const engine1::ID& id, BlobType t) {
   return lib::Fail(lib::errors::Make<ErrBlobNotFoundInAnyIndex>(id, t));
 }
 
-void MasterIndex::Doubt(std::set<engine1::ID> packs) {
+void MasterIndex::Doubt(const std::set<engine1::ID>& packs) {
   std::unique_lock l(idxMutex_);
-  doubted_ = std::move(packs);
+  doubted_.insert(packs.begin(), packs.end());
+}
+
+bool MasterIndex::Doubted(const engine1::ID& pack) const {
+  std::shared_lock l(idxMutex_);
+  return doubted_.contains(pack);
 }
 
 Result<std::vector<PackedBlob>> MasterIndex::LookupAll(const engine1::ID& id, BlobType t) {

@@ -62,10 +62,13 @@ class MasterIndex {
   bool WaitForFilledStore(const Context& ctx);
   void SetPieceEntries(size_t n) { pieceEntries_ = n; }
   Result<PackedBlob> LookupAny(const engine1::ID& id, BlobType t);
-  // From now on LookupAny passes over the copies in these packs (others are still
-  // found), so that what only they hold counts as not stored; LookupAll still gives
-  // them, for a reader that has nothing better.
-  void Doubt(std::set<engine1::ID> packs);
+  // The one record of the packs a backup has reason to doubt (named suspect by a heal,
+  // missing from the storage's listing): from now on LookupAny passes over the copies
+  // in them (others are still found), so that what only they hold counts as not stored
+  // and no backup deduplicates against it; LookupAll still gives them, for a reader
+  // that has nothing better. Packs doubted for any reason stay doubted together.
+  void Doubt(const std::set<engine1::ID>& packs);
+  bool Doubted(const engine1::ID& pack) const;
   Result<std::vector<PackedBlob>> LookupAll(const engine1::ID& id, BlobType t);
   Result<std::vector<PackedBlob>> ListPack(const engine1::ID& pack);
   // The callback must not call the master index (its lock is held).

@@ -268,7 +268,7 @@ Result<engine1::ID> Repository::SaveBlob_UnknownID(const Context& ctx, BlobType 
 
 Error Repository::SaveBlob_KnownID(const Context& ctx, BlobType t, std::span<const uint8_t> plaintext, bool compress,
                                    const engine1::ID& id) {
-  if (auto found = IndexLookupTrusted(id, t)) {
+  if (auto found = IndexLookupAny(id, t)) {
     DependOnExistingPack(found->PackID);
     return {};
   }
@@ -322,7 +322,7 @@ Result<engine1::ID> Repository::SaveBlob_UnknownID_Streaming_ShouldCompress(cons
   if (!k) return lib::Fail(k.error());
   auto hf = HashAndCompress(r);
   if (!hf) return lib::Fail(hf.error());
-  if (auto found = IndexLookupTrusted(hf->id, t)) {
+  if (auto found = IndexLookupAny(hf->id, t)) {
     DependOnExistingPack(found->PackID);
     return hf->id;
   }
@@ -366,19 +366,6 @@ Error Repository::SaveBlob_KnownID_AlreadyEncryptedAndExistenceChecked(const Con
   return saveFullPack(ctx, **p);
 }
 
-Result<PackedBlob> Repository::IndexLookupTrusted(const engine1::ID& id, BlobType t) {
-  auto any = idx_->LookupAny(id, t);
-  if (!any || !anyDoubted_.load()) return any;
-  lib::sync::ReaderLock l(doubtedMu_);
-  if (!doubted_.contains(any->PackID)) return any;
-  auto all = idx_->LookupAll(id, t);
-  if (!all) return lib::Fail(all.error());
-  for (const PackedBlob& pb : *all) {
-    if (!doubted_.contains(pb.PackID)) return pb;
-  }
-  return lib::Fail(lib::errors::Make<index::ErrBlobNotFoundInAnyIndex>(id, t));
-}
-
 Result<std::set<engine1::ID>> Repository::DoubtPacksNotListed(const Context& ctx) {
   std::set<engine1::ID> indexed;
   if (Error err = idx_->Each(ctx, [&](const Context&, const PackedBlob& pb) -> Error {
@@ -393,11 +380,7 @@ Result<std::set<engine1::ID>> Repository::DoubtPacksNotListed(const Context& ctx
       })) {
     return lib::Fail(err);
   }
-  if (!indexed.empty()) {
-    lib::sync::WriterLock l(doubtedMu_);
-    doubted_.insert(indexed.begin(), indexed.end());
-    anyDoubted_.store(true);
-  }
+  idx_->Doubt(indexed);
   return indexed;
 }
 
@@ -797,7 +780,12 @@ Error Repository::LoadBlobStreamed(const Context& ctx, BlobType t, const engine1
 Result<Buffer> Repository::loadBlobWith(const Context& ctx, BlobType t, const engine1::ID& id, const Opener& open,
                                         const Error* refused) {
   auto pb = idx_->LookupAny(id, t);
-  if (!pb) return lib::Fail(pb.error());
+  if (!pb) {
+    // Only doubted copies: a reader has nothing better, and checks what it reads.
+    auto doubted = idx_->LookupAll(id, t);
+    if (!doubted) return lib::Fail(pb.error());
+    pb = doubted->front();
+  }
   auto first = loadBlobFrom(ctx, *pb, open);
   if (first) return first;
   // The reader refused what the copy holds: any copy holds the same.

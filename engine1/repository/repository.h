@@ -260,10 +260,11 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   // in the order met.
   std::vector<PackedBlob> DamagedMet();
 
-  Result<PackedBlob> IndexLookupAny(const engine1::ID& id, BlobType t) { return idx_->LookupAny(id, t); }
   // A copy that a new snapshot may name in place of storing the blob again: one in a
-  // pack that is not doubted (not found); a blob without one is not found.
-  Result<PackedBlob> IndexLookupTrusted(const engine1::ID& id, BlobType t);
+  // pack the master index does not doubt (see MasterIndex::Doubt); a blob without one is
+  // not found. A reader with nothing better is given the doubted copies by
+  // IndexLookupAll, and LoadBlob reads them.
+  Result<PackedBlob> IndexLookupAny(const engine1::ID& id, BlobType t) { return idx_->LookupAny(id, t); }
   // Doubts every pack the index places a blob in that the storage's listing of packs
   // lacks: a snapshot of this process names no copy in such a pack, and stores the
   // blob again instead. The index files are left as they are (a listing that lags is no
@@ -443,9 +444,6 @@ class Repository final : public packerManager, public engine1::JSONUnpackedLoade
   lib::sync::Mutex saveIndexMu_;
   lib::sync::Mutex damagedMu_;
   std::vector<PackedBlob> damagedMet_ GUARDED_BY(damagedMu_);
-  lib::sync::SharedMutex doubtedMu_;
-  std::set<engine1::ID> doubted_ GUARDED_BY(doubtedMu_);
-  std::atomic<bool> anyDoubted_{false};
   lib::sync::Mutex lostMu_;
   Error lost_ GUARDED_BY(lostMu_);
   // Taken after existingPacksThisJobMut_ where both are held (WithPacksThisJob).

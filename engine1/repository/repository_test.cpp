@@ -8,7 +8,9 @@
 #include <atomic>
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "engine1/index/memoryidx/memoryidx.h"
 #include "engine1/packindex/packindex.h"
@@ -588,6 +590,67 @@ TEST_F(RepositoryTest, DamagedBlobIsReadFromAnotherCopy) {
   auto multi = repo_->LoadMultiBlobs(Bg(), {{Hash(other), DataBlob}, {id, DataBlob}});
   ASSERT_FALSE(multi);
   EXPECT_EQ(multi.error().Text(), "Decryption failed for " + id.String() + ": ciphertext verification failed");
+}
+
+// A backup has two reasons to doubt a copy: a heal named its pack suspect, or the
+// storage's listing lacks its pack. Whichever reason (or both, one for each copy, in
+// the order a backup meets them), a save of the blob stores it again rather than
+// naming a doubted copy, and a reader with nothing better still reads a suspect one.
+TEST_F(RepositoryTest, ABlobWhoseEveryCopyIsDoubtedIsStoredAgain) {
+  struct Case {
+    const char* name;
+    bool firstUnlisted, firstSuspect, secondUnlisted, secondSuspect;
+  };
+  const Case cases[] = {
+      {"both suspect", false, true, false, true},
+      {"both unlisted", true, false, true, false},
+      {"one unlisted, one suspect", true, false, false, true},
+      {"one suspect, one unlisted", false, true, true, false},
+  };
+  const std::string plain(2500, 'd');
+  const ID id = Hash(plain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    be_ = std::make_shared<MemoryBackend>();
+    repo_ = std::make_unique<Repository>(be_, MemFactory());
+    InitRepo();
+    ASSERT_NO_FATAL_FAILURE(SaveSecondCopy(*repo_, DataBlob, plain));
+    ASSERT_NO_FATAL_FAILURE(SaveSecondCopy(*repo_, DataBlob, plain));
+    ASSERT_FALSE(repo_->SaveIndex(Bg()));
+    auto copies = repo_->IndexLookupAll(id, DataBlob);
+    ASSERT_TRUE(copies);
+    ASSERT_EQ(copies->size(), 2u);
+    const ID first = (*copies)[0].PackID, second = (*copies)[1].PackID;
+    ASSERT_NE(first, second);
+
+    auto job = Reopened(be_);
+    ASSERT_TRUE(job);
+    std::set<ID> suspects;
+    for (auto [pack, unlisted, suspect] : {std::tuple{first, c.firstUnlisted, c.firstSuspect},
+                                           std::tuple{second, c.secondUnlisted, c.secondSuspect}}) {
+      if (unlisted) ASSERT_FALSE(be_->Remove(Bg(), Handle{DataFile, pack.String()}));
+      if (suspect) suspects.insert(pack);
+    }
+    auto unlisted = job->DoubtPacksNotListed(Bg());
+    ASSERT_TRUE(unlisted) << unlisted.error().Text();
+    job->MasterIndex().Doubt(suspects);
+    EXPECT_FALSE(job->IndexLookupAny(id, DataBlob)) << "a doubted copy was offered for deduplication";
+    if (!suspects.empty()) {
+      testing::internal::CaptureStderr();
+      auto read = job->LoadBlob(Bg(), DataBlob, id);
+      testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(read) << read.error().Text();
+      if (read) EXPECT_EQ(lib::io::AsText(*read), plain);
+    }
+
+    ASSERT_FALSE(job->SaveBlob_KnownID(Bg(), DataBlob, Data(plain), true, id));
+    ASSERT_FALSE(job->Flush(Bg()));
+    ASSERT_EQ(job->NewPacksThisJob().size(), 1u) << "the blob was not stored again";
+    auto now = job->IndexLookupAny(id, DataBlob);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->PackID, job->NewPacksThisJob()[0]);
+    job->Close().Ignore();
+  }
 }
 
 // An index entry that names the place of another blob of the vault (swapped packs, a

@@ -331,7 +331,7 @@ Error CmdBackup::runLocked(const Context& parentCtx, engine1::repository::Reposi
   // and is stored again where this backup meets it.
   auto suspects = engine1::repository::SuspectPacks(ctx, r);
   if (!suspects) return lib::errors::Wrap(suspects.error(), "Loading indexes");
-  r.MasterIndex().Doubt(std::move(*suspects));
+  r.MasterIndex().Doubt(*suspects);
 
   bool hasProtectionLimit = false;
   uint64_t protectionLimit = 0;

@@ -8,9 +8,13 @@
 // every blob it holds has such a checked copy. What only it held stays in it, out of
 // the index, until the next backup of a file with that content stores it again (as
 // blobs are addressed by their content, that one copy mends every snapshot that uses
-// it); a suspect pack that reads whole again has its blobs indexed again.
+// it); a suspect pack that reads whole again has its blobs indexed again, and so has
+// any blob of a whole pack that no index holds.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,6 +47,7 @@
 #include "lib/lineproto/control.h"
 #include "lib/sync/scope_guard.h"
 #include "libquarn/storage/common/common.h"
+#include "quarn_testhooks.h"
 #include "quarnc/sz/sz.h"
 
 namespace engine1_cmd::tasks::repair {
@@ -147,6 +152,24 @@ bool NameActions(const std::vector<engine1::SnapshotPtr>& snapshots, const std::
   return false;
 }
 
+// In test builds, QUARN_TEST_HEAL_STOP=N holds the heal at the end of its step N (1 the
+// record, 2 the new copies read back, 3 the index stored, 4 the index files it replaced
+// removed, 5 the damaged packs removed), said on standard output, until the process is
+// killed there: the test of a heal killed at each step.
+void HeldForTest(int step) {
+#if QUARN_TEST_HOOKS
+  static const int at = [] {
+    const char* v = std::getenv("QUARN_TEST_HEAL_STOP");
+    return v ? std::atoi(v) : 0;
+  }();
+  if (at != step) return;
+  Out(Sprintf("Heal held at step %d", step));
+  for (;;) ::pause();
+#else
+  (void)step;
+#endif
+}
+
 // What the scan found, for the heal.
 struct HealInput {
   const std::set<ID>& damaged;     // packs on storage that are not whole
@@ -159,6 +182,7 @@ struct HealInput {
   std::set<ID>& checked;  // packs read whole; the new packs join once read back
   const std::map<ID, int64_t>& listed;
   size_t reindexed;
+  size_t strays;  // blobs of whole packs that no index held, indexed again by the scan
 };
 
 // What a pack holds: the index's entries in it and the blobs of its header.
@@ -209,6 +233,7 @@ void HealDamagedPacks(const Context& ctx, Repository& repo, HealInput& in, std::
     }
     healing.insert(pack);
   }
+  HeldForTest(1);
 
   size_t copied = 0;
   std::set<ID> copiedFrom;
@@ -261,6 +286,7 @@ void HealDamagedPacks(const Context& ctx, Repository& repo, HealInput& in, std::
   } else if (copied > 0) {
     Out(Sprintf(Tr("Rewrote %d readable blobs of %d damaged packs into new packs."), copied, copiedFrom.size()));
   }
+  HeldForTest(2);
 
   // Every damaged copy leaves the index, and every copy in a damaged pack that has a
   // checked one elsewhere; one that has none yet stays where it reads.
@@ -305,8 +331,12 @@ void HealDamagedPacks(const Context& ctx, Repository& repo, HealInput& in, std::
   }
 
   if (in.reindexed > 0) Out(Sprintf(Tr("Indexed %d data packs that no index file listed."), in.reindexed));
+  if (in.strays > 0) {
+    Out(Sprintf("Indexed again %d blobs that no index held, from the packs that hold them whole.", in.strays));
+  }
   bool indexStored = true;
-  if (!leaving.empty() || !in.damagedIndexes.empty() || copied > 0 || in.reindexed > 0 || back > 0) {
+  if (!leaving.empty() || !in.damagedIndexes.empty() || copied > 0 || in.reindexed > 0 || back > 0 ||
+      in.strays > 0) {
     if (damagedCopies > 0) Out(Sprintf(Tr("Taking %d damaged or missing blobs out of the index..."), damagedCopies));
     Out(Tr("Saving updated index..."));
     auto superseded = repo.TakeOutOfIndex(ctx, leaving);
@@ -315,6 +345,7 @@ void HealDamagedPacks(const Context& ctx, Repository& repo, HealInput& in, std::
       failed = true;
       indexStored = false;
     } else {
+      HeldForTest(3);
       // This run holds the exclusive lock: the files replaced go.
       std::vector<ID> replaced = *superseded;
       replaced.insert(replaced.end(), in.damagedIndexes.begin(), in.damagedIndexes.end());
@@ -323,6 +354,7 @@ void HealDamagedPacks(const Context& ctx, Repository& repo, HealInput& in, std::
           Err(Sprintf("Delete <index/%s>: %s", old.Str(), re.Text()));
         }
       }
+      HeldForTest(4);
     }
   }
   if (!indexStored) return;
@@ -346,6 +378,7 @@ void HealDamagedPacks(const Context& ctx, Repository& repo, HealInput& in, std::
       continue;
     }
     Out(Sprintf("Removed the damaged <pack/%s>: every blob it holds has a checked copy in another pack.", pack.Str()));
+    HeldForTest(5);
     if (Error ce = engine1::repository::ClearSuspect(ctx, repo, pack)) {
       Err(Sprintf("Couldn't take <pack/%s> out of the suspect packs: %s", pack.Str(), ce.Text()));
     }
@@ -533,6 +566,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     std::set<ID> checked;       // read whole: named by the SHA-256 of their bytes, every blob sound
     std::map<ID, std::vector<engine1::Blob>> headers;  // of the damaged and the suspect packs, where it reads
     std::set<ID> soundAgain;                           // suspect packs that read whole
+    std::vector<engine1::PackedBlob> strays;           // copies no index held, in packs read whole
     for (auto& [pack, entries] : indexed) {
       std::sort(entries.begin(), entries.end());
       entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
@@ -573,6 +607,8 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
             bool unsound = false;  // its name or its header does not hold
             bool whole = false;    // its name and every blob of the index in it hold
             std::optional<std::vector<engine1::Blob>> header;
+            // Blobs of its header that no index holds anywhere and that read whole here.
+            std::vector<engine1::Blob> strays;
           };
           auto read = [&]() -> Reading {
             Reading r;
@@ -609,6 +645,23 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
                 if (listed.contains(BlobHandle{en.blob, en.type})) continue;
                 r.err.push_back(Sprintf("<%s/%s> is indexed in <pack/%s>, whose header does not list it",
                                         Kind(en.type), en.blob.Str(), pack.Str()));
+              }
+              // A copy taken out of the index (a restore that met damage elsewhere, or a
+              // reading that lied) while its pack stayed for its other blobs is no
+              // index's any more: nothing would ever bring it back, and a snapshot that
+              // uses it would not restore. One that reads whole here is indexed again.
+              if (!misnamed) {
+                for (const engine1::Blob& b : *header) {
+                  if (std::binary_search(entries.begin(), entries.end(), Entry{b.ID, b.Type, b.Offset, b.Length}) ||
+                      repo.IndexLookupAll(b.ID, b.Type)) {
+                    continue;
+                  }
+                  if (b.Offset > data->size() || b.Length > data->size() - b.Offset) continue;
+                  std::vector<uint8_t> sealed(data->begin() + static_cast<ptrdiff_t>(b.Offset),
+                                              data->begin() + static_cast<ptrdiff_t>(b.Offset + b.Length));
+                  auto sum = Checksum(repo, b.Type, std::move(sealed));
+                  if (sum && *sum == b.ID) r.strays.push_back(b);
+                }
               }
             }
             for (const Entry& en : entries) {
@@ -659,6 +712,8 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
             if (suspect) {
               soundAgain.insert(pack);
               headers[pack] = std::move(*r.header);
+            } else {
+              for (const engine1::Blob& b : r.strays) strays.push_back(engine1::PackedBlob::Of(pack, b));
             }
           }
           if (!r.found.empty() || r.unsound) {
@@ -672,6 +727,11 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     engine1::Done(p.get());
     // A scan cut short is not a pass.
     if (ctx.Done()) return ctx.Cause();
+    // Indexed before the snapshots are walked, so that what uses them counts as whole; a
+    // blob two whole packs hold is indexed in each.
+    if (!strays.empty()) {
+      if (Error se = repo.MasterIndex().StoreMany(strays)) return lib::errors::Wrap(se, "Indexing blobs again");
+    }
 
     // Every snapshot file, then every tree of the readable ones: which files use what
     // is damaged, and what they use that no index holds.
@@ -844,7 +904,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     if (*packIndexes) failed = true;
 
     HealInput in{damagedPacks, suspects, soundAgain, indexed, headers, bad, damagedIndexes, checked, sizes,
-                 *reindexed};
+                 *reindexed, strays.size()};
     HealDamagedPacks(ctx, repo, in, failed);
     if (nextBackupHeals) Out(Tr("The next backup of the files that hold this data stores it again."));
 
