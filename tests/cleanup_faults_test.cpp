@@ -77,10 +77,16 @@ struct Vault {
   std::shared_ptr<MemoryLocation> loc = std::make_shared<MemoryLocation>();
   engine1_cmd::config::GlobalOptions global;
 
+  // Every file but the locks is listed as written two hours before the store's now (a
+  // file written in "locks/" a moment ago shows that now): no pack is young enough for
+  // a cleanup's grace to keep it.
+  static int64_t TwoHoursBack(std::string_view path, int64_t stamped) {
+    return path.starts_with("locks/") || stamped == 0 ? stamped : stamped - 2 * 3600;
+  }
+
   Vault() {
-    // Every file is listed as written two hours ago: no pack is young enough for a
-    // cleanup's grace to keep it.
-    loc->clock = std::make_shared<lib::clock::FakeClock>(lib::clock::Real()->Now() - std::chrono::hours(2));
+    loc->clock = lib::clock::Real();
+    loc->listTime = TwoHoursBack;
     global.Repo = R"({"DestinationType":1002,"LocalcopyPath":"/memory"})";
     global.Password = "vault key";
     global.IndexStorageType = std::make_shared<engine1::index::memoryidx::MemoryIndexFactory>();
@@ -537,7 +543,7 @@ TEST_F(FaultTable, APackWithoutAListedTimeIsNeverPrunedForWantOfATime) {
   EXPECT_LT(needed.size(), before.size()) << "the deleted snapshots had packs of their own";
 
   // Listed as written two hours ago: a prune removes what nothing needs.
-  vault.loc->listTime = nullptr;
+  vault.loc->listTime = Vault::TwoHoursBack;
   req.DeleteSnapshots.clear();
   ASSERT_EQ(Cleanup(req), lib::Error());
   EndProcess("timed");
