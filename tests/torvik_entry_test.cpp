@@ -330,17 +330,22 @@ TEST(TorvikEntry, EngineRefusesPathsItWouldTakeFromItsFolder) {
   ASSERT_NE(at, std::string::npos) << b.out;
   const std::string id = b.out.substr(at + 19, 64);
 
-  for (std::vector<std::string> dest : std::vector<std::vector<std::string>>{
-           {"-RestoreDestPath", "rel-dest"}, {"-RestoreDestPath", "../up-dest"}, {"-RestoreDestPath", ""}, {}}) {
+  for (const char* dest : {"rel-dest", "../up-dest", "./x", "~/x"}) {
+    Outcome r = tests::support::RunEngine({"restore", "-RestoreType", "0", "-RestoreDestPath", dest, "--", id}, vault.env);
+    EXPECT_EQ(r.code, 1) << dest;
+    EXPECT_EQ(r.err, "The restore destination must be a full path.\n");
+    EXPECT_EQ(r.out, "");
+  }
+  // No folder at all is the request's own error, once the snapshot is known.
+  for (std::vector<std::string> dest : std::vector<std::vector<std::string>>{{"-RestoreDestPath", ""}, {}}) {
     std::vector<std::string> args{"restore", "-RestoreType", "0"};
     args.insert(args.end(), dest.begin(), dest.end());
     args.insert(args.end(), {"--", id});
     Outcome r = tests::support::RunEngine(args, vault.env);
-    EXPECT_EQ(r.code, 1) << testing::PrintToString(dest);
-    EXPECT_EQ(r.err, "The restore destination must be a full path.\n");
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.ends_with("No restore destination selected\n")) << r.err;
   }
-  for (const char* left : {"rel-dest", "../up-dest", "src"}) {
+  for (const char* left : {"rel-dest", "../up-dest", "x", "~", "src"}) {
     EXPECT_FALSE(std::filesystem::exists(BuildDir() + "/torvik/" + left)) << left;
   }
   // The refusals cost nothing: the snapshot restores into a full path, every byte.

@@ -63,8 +63,10 @@ lib::Result<Created> NewCmdRestore(config::GlobalOptions* global, const std::vec
   cmd->RestoreOpts.FromFlagSet(fs);
   if (Error e = fs.Parse(args)) return Fail(e);
   // A folder that is not a full path would be taken from the working folder, which for
-  // every parent is the installation folder.
-  if (cmd->RestoreOpts.Type == libquarn::RestoreTypeFolder && !cmd->RestoreOpts.DestPath.starts_with('/')) {
+  // every parent is the installation folder. (No folder at all is refused once the
+  // request has been checked: "No restore destination selected".)
+  const std::string& dest = cmd->RestoreOpts.DestPath;
+  if (cmd->RestoreOpts.Type == libquarn::RestoreTypeFolder && !dest.empty() && !dest.starts_with('/')) {
     return Fail(lib::errors::New(Tr("The restore destination must be a full path.")));
   }
   return Created{std::move(cmd), fs.Args()};
