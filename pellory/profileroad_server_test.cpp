@@ -1172,12 +1172,7 @@ TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
 // change, in English and German.
 TEST_F(DisplayProfileRoad, TheBoxOfAnEntryEditedOnTwoComputers) {
   if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
-  for (const char* language : {"en", "de_DE"}) {
-    QTranslator catalogue;
-    if (std::string(language) != "en") {
-      ASSERT_TRUE(catalogue.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(language))));
-      QCoreApplication::installTranslator(&catalogue);
-    }
+  testing::inEachLanguage({"en", "de_DE"}, [&](const QString& language) {
     useProfile(kNightly);
     MainWindow w(nullptr);
     w.resize(1000, 640);
@@ -1189,18 +1184,12 @@ TEST_F(DisplayProfileRoad, TheBoxOfAnEntryEditedOnTwoComputers) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
     testing::saveScreenshot(box, QStringLiteral("entry_changed_elsewhere_box_%1").arg(language));
     box->done(QMessageBox::Ok);
-    QCoreApplication::removeTranslator(&catalogue);
-  }
+  });
 }
 
 TEST_F(DisplayProfileRoad, TheBoxOfATimeRemovedHereAndChangedElsewhere) {
   if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
-  for (const char* language : {"en", "de_DE"}) {
-    QTranslator catalogue;
-    if (std::string(language) != "en") {
-      ASSERT_TRUE(catalogue.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(language))));
-      QCoreApplication::installTranslator(&catalogue);
-    }
+  testing::inEachLanguage({"en", "de_DE"}, [&](const QString& language) {
     useProfile(kNightly);
     MainWindow w(nullptr);
     w.resize(1000, 640);
@@ -1215,8 +1204,7 @@ TEST_F(DisplayProfileRoad, TheBoxOfATimeRemovedHereAndChangedElsewhere) {
     EXPECT_TRUE(box->informativeText().contains("Nightly")) << box->informativeText().toStdString();
     testing::saveScreenshot(box, QStringLiteral("removed_time_changed_elsewhere_box_%1").arg(language));
     box->done(QMessageBox::Ok);
-    QCoreApplication::removeTranslator(&catalogue);
-  }
+  });
 }
 
 }  // namespace

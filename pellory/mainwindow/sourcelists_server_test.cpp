@@ -442,12 +442,7 @@ TEST_F(DisplayListsServer, ALongNamedItemSelected) {
 // German, and both gone once the server answers again.
 TEST_F(DisplayListsServer, TheMarksOfAnEditTheServerDoesNotHaveYet) {
   if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
-  for (const char* language : {"en", "de_DE"}) {
-    QTranslator catalogue;
-    if (std::string(language) != "en") {
-      ASSERT_TRUE(catalogue.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(language))));
-      QCoreApplication::installTranslator(&catalogue);
-    }
+  testing::inEachLanguage({"en", "de_DE"}, [&](const QString& language) {
     useProfile(kNightlyItem);
     MainWindow w(nullptr);
     w.resize(1000, 640);
@@ -464,7 +459,7 @@ TEST_F(DisplayListsServer, TheMarksOfAnEditTheServerDoesNotHaveYet) {
     QTreeWidget* schedules = widget<QTreeWidget>(w.backupOptions(), "scheduleList");
     ASSERT_EQ(schedules->topLevelItemCount(), 1);
     EXPECT_EQ(schedules->topLevelItem(0)->text(0),
-              std::string(language) == "en" ? QString("Nightly (Not saved yet)") : QString("Nightly (Noch nicht gespeichert)"));
+              language == "en" ? QString("Nightly (Not saved yet)") : QString("Nightly (Noch nicht gespeichert)"));
     EXPECT_FALSE(schedules->topLevelItem(0)->toolTip(0).isEmpty());
     testing::saveScreenshot(&w, QStringLiteral("backup_options_held_schedule_%1").arg(language));
     srv.ClearFaults();
@@ -472,8 +467,7 @@ TEST_F(DisplayListsServer, TheMarksOfAnEditTheServerDoesNotHaveYet) {
     pm()->refresh();
     ASSERT_TRUE(saved.wait(kWait));
     EXPECT_FALSE(pm()->changesWait());
-    QCoreApplication::removeTranslator(&catalogue);
-  }
+  });
 }
 
 }  // namespace
