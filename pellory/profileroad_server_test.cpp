@@ -182,6 +182,30 @@ class ProfileRoad : public testing::ServerAccountTest {
     QTest::mouseClick(widget<QDialogButtonBox>(rule, "buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
     QTest::mouseClick(widget<QDialogButtonBox>(options, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
   }
+  // Another computer moves R1's first time to the hour through its rule editor and saves.
+  void moveNightlyElsewhereTo(int hour) {
+    std::unique_ptr<ProfileManager> other = anotherComputer();
+    BackupRuleEditorDialog there;
+    there.setRule(other->profile().BackupRules.value("R1"));
+    there.show();
+    setFirstScheduleTo(&there, hour);
+    there.saveToRule();
+    other->setBackupRule("R1", other->profile().BackupRules.value("R1"), there.rule());
+    savedBy(other.get());
+  }
+  // This computer removes R1's one time in its rule editor, Save, OK, and the save ends.
+  void removeTheTimeOfNightly(MainWindow& w) {
+    SourceEditorDialog* options = nullptr;
+    BackupRuleEditorDialog* rule = openFirstRuleOfI1(w, options);
+    ASSERT_TRUE(rule);
+    QTreeWidget* times = widget<QTreeWidget>(rule, "scheduleList");
+    ASSERT_EQ(times->topLevelItemCount(), 1);
+    times->setCurrentItem(times->topLevelItem(0));
+    QTest::mouseClick(widget<QToolButton>(rule, "delSchedule"), Qt::LeftButton);
+    ASSERT_EQ(times->topLevelItemCount(), 0);
+    saveRuleAndOptions(rule, options);
+    ASSERT_TRUE(savesDone());
+  }
   // In a rule's editor: the first schedule row opened, set to run daily at the hour, OK.
   static void setFirstScheduleTo(BackupRuleEditorDialog* rule, int hour) {
     auto* s = openFirstRow<ScheduleEditorDialog>(widget<QTreeWidget>(rule, "scheduleList"),
@@ -886,29 +910,9 @@ TEST_F(ProfileRoad, ATimeRemovedHereThatAnotherComputerChangedIsToldByName) {
   MainWindow w(nullptr);
   w.show();
   QSignalSpy overruled(pm(), &ProfileManager::changesOverruled), failed(pm(), &ProfileManager::savingError);
-  {
-    std::unique_ptr<ProfileManager> other = anotherComputer();
-    BackupRuleEditorDialog there;
-    there.setRule(other->profile().BackupRules.value("R1"));
-    there.show();
-    setFirstScheduleTo(&there, 20);
-    there.saveToRule();
-    other->setBackupRule("R1", other->profile().BackupRules.value("R1"), there.rule());
-    savedBy(other.get());
-  }
-  const auto removeTheTime = [&] {
-    SourceEditorDialog* options = nullptr;
-    BackupRuleEditorDialog* rule = openFirstRuleOfI1(w, options);
-    ASSERT_TRUE(rule);
-    QTreeWidget* times = widget<QTreeWidget>(rule, "scheduleList");
-    ASSERT_EQ(times->topLevelItemCount(), 1);
-    times->setCurrentItem(times->topLevelItem(0));
-    QTest::mouseClick(widget<QToolButton>(rule, "delSchedule"), Qt::LeftButton);
-    ASSERT_EQ(times->topLevelItemCount(), 0);
-    saveRuleAndOptions(rule, options);
-    ASSERT_TRUE(savesDone());
-  };
-  removeTheTime();
+  moveNightlyElsewhereTo(20);
+  removeTheTimeOfNightly(w);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
   QMessageBox* box = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
@@ -922,7 +926,8 @@ TEST_F(ProfileRoad, ATimeRemovedHereThatAnotherComputerChangedIsToldByName) {
   EXPECT_FALSE(pm()->hasHeldChanges());
 
   const int boxes = int(overruled.count());
-  removeTheTime();
+  removeTheTimeOfNightly(w);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(overruled.count(), boxes);
   EXPECT_TRUE(stored()["BackupRules"]["R1"]["Schedules"].toArray().isEmpty()) << srv.Profile(kUser)->JSON;
   EXPECT_TRUE(pm()->profile().BackupRules.value("R1").Schedules.isEmpty());
@@ -1167,12 +1172,7 @@ TEST_F(DisplayProfileRoad, TheBoxesOfAConflictAndOfAFailedSave) {
 // change, in English and German.
 TEST_F(DisplayProfileRoad, TheBoxOfAnEntryEditedOnTwoComputers) {
   if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
-  for (const char* language : {"en", "de_DE"}) {
-    QTranslator catalogue;
-    if (std::string(language) != "en") {
-      ASSERT_TRUE(catalogue.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(language))));
-      QCoreApplication::installTranslator(&catalogue);
-    }
+  testing::inEachLanguage({"en", "de_DE"}, [&](const QString& language) {
     useProfile(kNightly);
     MainWindow w(nullptr);
     w.resize(1000, 640);
@@ -1184,8 +1184,27 @@ TEST_F(DisplayProfileRoad, TheBoxOfAnEntryEditedOnTwoComputers) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
     testing::saveScreenshot(box, QStringLiteral("entry_changed_elsewhere_box_%1").arg(language));
     box->done(QMessageBox::Ok);
-    QCoreApplication::removeTranslator(&catalogue);
-  }
+  });
+}
+
+TEST_F(DisplayProfileRoad, TheBoxOfATimeRemovedHereAndChangedElsewhere) {
+  if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+  testing::inEachLanguage({"en", "de_DE"}, [&](const QString& language) {
+    useProfile(kNightly);
+    MainWindow w(nullptr);
+    w.resize(1000, 640);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    moveNightlyElsewhereTo(20);
+    removeTheTimeOfNightly(w);
+    if (HasFatalFailure()) return;
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("changesOverruledBox")) && box->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    EXPECT_TRUE(box->informativeText().contains("Nightly")) << box->informativeText().toStdString();
+    testing::saveScreenshot(box, QStringLiteral("removed_time_changed_elsewhere_box_%1").arg(language));
+    box->done(QMessageBox::Ok);
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,6 +49,34 @@ class ListsServer : public testing::ServerAccountTest {
     SourceConfig renamed = opened;
     renamed.Description = name;
     pm()->editProtectedItem(id, opened, renamed, {}, {});
+  }
+  // An item with one rule, "Nightly", daily at 23:30.
+  static constexpr char kNightlyItem[] = R"({"Username":"jobsuser1",
+      "Sources":{"P1":{"Description":"Documents","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/docs"}}},
+      "Destinations":{"V1":{"Description":"Office","DestinationType":1002,"LocalcopyPath":"/srv/office"}},
+      "BackupRules":{"R1":{"Description":"Nightly","Source":"P1","Destination":"V1",
+                           "Schedules":[{"FrequencyType":8011,"SecondsPast":84600}]}}})";
+  // The server stops answering; the user moves "Nightly" to 22:00 and presses OK; the
+  // save fails and its box is closed: the edit is held, and waits for the server.
+  void holdANightlyEditWhileTheServerIsDown(MainWindow& w) {
+    for (const char* path : {"api/v1/user/set-profile-hash", "api/v1/user/get-profile-and-hash"}) {
+      tests::support::Fault f = tests::support::Fault::WithStatus(503, "down");
+      f.Times = 1000;
+      srv.Script(path, f);
+    }
+    ASSERT_TRUE(pm()->profile().BackupRules.contains("R1"));
+    const BackupRuleConfig opened = pm()->profile().BackupRules.value("R1");
+    BackupRuleConfig edited = opened;
+    edited.Schedules[0].SecondsPast = 79200;
+    pm()->setBackupRule("R1", opened, edited);
+    QSignalSpy failed(pm(), &ProfileManager::savingError);
+    pm()->save();
+    ASSERT_TRUE(failed.wait(kWait));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("saveErrorBox")) && box->isVisible(); }));
+    QTest::mouseClick(box->button(QMessageBox::Close), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.findChild<QMessageBox*>("saveErrorBox"); }));
+    ASSERT_TRUE(pm()->changesWait());
   }
   testing::ShellTestApp shellApp;
 };
@@ -275,11 +304,7 @@ TEST_F(ListsServer, AFailedSaveKeepsTheEditAndTheGuiAndIsSentAgain) {
 // that the dispatcher's push or reconnect starts) the edit is sent by itself, once, with
 // no second box, and the marks go.
 TEST_F(ListsServer, AHeldEditIsSentOnceWhenTheServerAnswersAgain) {
-  useProfile(R"({"Username":"jobsuser1",
-      "Sources":{"P1":{"Description":"Documents","Engine":"engine1/file","EngineProps":{"INCLUDE-1":"/docs"}}},
-      "Destinations":{"V1":{"Description":"Office","DestinationType":1002,"LocalcopyPath":"/srv/office"}},
-      "BackupRules":{"R1":{"Description":"Nightly","Source":"P1","Destination":"V1",
-                           "Schedules":[{"FrequencyType":8011,"SecondsPast":84600}]}}})");
+  useProfile(kNightlyItem);
   QSignalSpy refreshed(pm(), &ProfileManager::refreshComplete);
   pm()->refresh();
   ASSERT_TRUE(refreshed.wait(kWait));
@@ -288,35 +313,17 @@ TEST_F(ListsServer, AHeldEditIsSentOnceWhenTheServerAnswersAgain) {
   w.show();
   auto row = [&] { return static_cast<TallRow*>(sourcesTree->itemWidget(sourcesTree->topLevelItem(0), 0)); };
   auto bottom = [&] { return widget<RowBottomLabel>(row(), "lbBottom")->text(); };
-  const auto down = [&] {
-    for (const char* path : {"api/v1/user/set-profile-hash", "api/v1/user/get-profile-and-hash"}) {
-      tests::support::Fault f = tests::support::Fault::WithStatus(503, "down");
-      f.Times = 1000;
-      srv.Script(path, f);
-    }
-  };
   const auto sends = [&] {
     // The stores the server took (the ones refused while it was down answered 503).
     int n = 0;
     for (const auto& r : srv.Requests("api/v1/user/set-profile-hash")) n += r.Status == 200;
     return n;
   };
-  down();
-  // The user moves "Nightly" from 23:30 to 22:00 and presses OK.
-  ASSERT_TRUE(pm()->profile().BackupRules.contains("R1"));
-  const BackupRuleConfig opened = pm()->profile().BackupRules.value("R1");
-  BackupRuleConfig edited = opened;
-  edited.Schedules[0].SecondsPast = 79200;
-  pm()->setBackupRule("R1", opened, edited);
   QSignalSpy failed(pm(), &ProfileManager::savingError);
   QSignalSpy saved(pm(), &ProfileManager::savingComplete);
-  pm()->save();
-  ASSERT_TRUE(failed.wait(kWait));
-  QMessageBox* box = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = w.findChild<QMessageBox*>("saveErrorBox")) && box->isVisible(); }));
-  QTest::mouseClick(box->button(QMessageBox::Close), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.findChild<QMessageBox*>("saveErrorBox"); }));
-  EXPECT_TRUE(pm()->changesWait());
+  holdANightlyEditWhileTheServerIsDown(w);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(failed.count(), 1);
   EXPECT_TRUE(bottom().contains("Not saved yet")) << bottom().toStdString();
   EXPECT_EQ(row()->toolTip(), "Your changes are not on the server yet: they are sent when it answers again.");
 
@@ -427,6 +434,39 @@ TEST_F(DisplayListsServer, ALongNamedItemSelected) {
     QApplication::processEvents();
     testing::saveScreenshot(&w, QStringLiteral("main_window_long_item_name-%1").arg(language));
   }
+  });
+}
+
+// Pictures: the marks of an edit the server does not have yet (the server down when it
+// was saved), on the item's row and on its schedule in Backup Options, in English and
+// German, and both gone once the server answers again.
+TEST_F(DisplayListsServer, TheMarksOfAnEditTheServerDoesNotHaveYet) {
+  if (!testing::hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a";
+  testing::inEachLanguage({"en", "de_DE"}, [&](const QString& language) {
+    useProfile(kNightlyItem);
+    MainWindow w(nullptr);
+    w.resize(1000, 640);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    holdANightlyEditWhileTheServerIsDown(w);
+    if (HasFatalFailure()) return;
+    testing::saveScreenshot(&w, QStringLiteral("main_window_held_edit_%1").arg(language));
+    w.editProtectedItem("P1");
+    ASSERT_TRUE(w.backupOptions());
+    // The Schedule page, chosen as the user chooses it.
+    QListWidget* pages = widget<QListWidget>(w.backupOptions(), "frameList");
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(3)).center());
+    QTreeWidget* schedules = widget<QTreeWidget>(w.backupOptions(), "scheduleList");
+    ASSERT_EQ(schedules->topLevelItemCount(), 1);
+    EXPECT_EQ(schedules->topLevelItem(0)->text(0),
+              language == "en" ? QString("Nightly (Not saved yet)") : QString("Nightly (Noch nicht gespeichert)"));
+    EXPECT_FALSE(schedules->topLevelItem(0)->toolTip(0).isEmpty());
+    testing::saveScreenshot(&w, QStringLiteral("backup_options_held_schedule_%1").arg(language));
+    srv.ClearFaults();
+    QSignalSpy saved(pm(), &ProfileManager::savingComplete);
+    pm()->refresh();
+    ASSERT_TRUE(saved.wait(kWait));
+    EXPECT_FALSE(pm()->changesWait());
   });
 }
 

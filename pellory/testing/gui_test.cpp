@@ -150,4 +150,21 @@ void showAndSaveScreenshot(QWidget* widget, const QString& name) {
   saveScreenshot(widget, name);
 }
 
+void inEachLanguage(std::initializer_list<const char*> languages, const std::function<void(const QString&)>& body) {
+  for (const char* language : languages) {
+    const QString name = QLatin1String(language);
+    QTranslator catalogue;
+    if (name != QLatin1String("en")) {
+      if (!catalogue.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(name))) {
+        ADD_FAILURE() << "no catalogue for " << language;
+        return;
+      }
+      QCoreApplication::installTranslator(&catalogue);
+    }
+    body(name);
+    QCoreApplication::removeTranslator(&catalogue);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 }  // namespace pellory::testing

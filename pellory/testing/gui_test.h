@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 #include "pellory/core/commandworker.h"
 #include "tests/support/eventually.h"
@@ -75,5 +76,9 @@ void inFirstDayLanguages(const std::function<void(const QString& language)>& bod
 void saveScreenshot(QWidget* widget, const QString& name);
 // Shows the window, waits until it is on screen and laid out, and saves its picture.
 void showAndSaveScreenshot(QWidget* widget, const QString& name);
+
+// Runs the body once per language, with the GUI's catalogue of that language installed
+// ("en": none); stops at the first fatal failure.
+void inEachLanguage(std::initializer_list<const char*> languages, const std::function<void(const QString&)>& body);
 
 }  // namespace pellory::testing
