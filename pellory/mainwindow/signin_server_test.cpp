@@ -185,10 +185,13 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
   QTest::mouseClick(loginButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
   EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.")) << boxes.texts.at(0).toStdString();
-  // Why, in the message: the server's answer to a wrong password.
-  EXPECT_TRUE(boxes.texts.at(0).contains("Bad login")) << boxes.texts.at(0).toStdString() << "\n"
-                                                       << boxes.details.at(0).toStdString();
-  EXPECT_FALSE(boxes.details.at(0).isEmpty());
+  // Why, in the message, in the window's words; the server's own answer to a wrong
+  // password ("Bad login") in the details.
+  EXPECT_TRUE(boxes.texts.at(0).contains("The server did not accept this user name and password."))
+      << boxes.texts.at(0).toStdString() << "\n"
+      << boxes.details.at(0).toStdString();
+  EXPECT_FALSE(boxes.texts.at(0).contains("Bad login")) << boxes.texts.at(0).toStdString();
+  EXPECT_TRUE(boxes.details.at(0).contains("Bad login")) << boxes.details.at(0).toStdString();
   EXPECT_TRUE(usernameInput->isEnabled());
   EXPECT_EQ(loginButton->text(), "&Sign in");
   EXPECT_EQ(usernameInput->text(), kUser);
