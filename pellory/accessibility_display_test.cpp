@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QTextBrowser>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -74,6 +75,7 @@ class DisplayAccessibility : public testing::SignedInWindows {
     v.RepoInitTimestamp = 1700000000;
     v.location.DestinationType = kStorageLocal;
     v.location.LocalcopyPath = "/srv/vault";
+    v.DefaultRetention.Mode = 801;
     p.Destinations["V1"] = v;
     p.Devices["dev1"].FriendlyName = "Workstation";
     BackupRuleConfig r;
@@ -214,6 +216,36 @@ TEST_F(DisplayAccessibility, TheMainWindowHoldsItsTextsInEveryLanguage) {
     }
     if (language == QLatin1String("de_DE") || language == QLatin1String("he_IL"))
       testing::saveScreenshot(&w, QStringLiteral("languages-main-window-") + language);
+  });
+}
+
+// The vault editor in Russian: its Storage tab and its retention caption and editor are
+// two words, as in English, and every tab is pictured.
+TEST_F(DisplayAccessibility, TheVaultEditorKeepsStorageAndRetentionApartInRussian) {
+  testing::inLanguages({"ru_RU"}, [&](const QString&) {
+    vaults::DestinationEditorDialog e(pm()->profile().Destinations["V1"]);
+    e.loadFromConfig();
+    shown(&e);
+    auto* tabs = widget<QTabWidget>(&e, "tabWidget");
+    const QString storage = tabs->tabText(1).remove(QLatin1Char('&'));
+    EXPECT_EQ(storage, QString::fromUtf8("\u0425\u0440\u0430\u043d\u0435\u043d\u0438\u0435"));
+    bool retentionSeen = false;
+    for (QLabel* l : tabs->widget(0)->findChildren<QLabel*>()) {
+      if (!l->text().startsWith(QString::fromUtf8("\u0421\u0440\u043e\u043a \u0445\u0440\u0430\u043d\u0435\u043d\u0438\u044f")))
+        continue;
+      retentionSeen = true;
+      EXPECT_FALSE(l->text().startsWith(storage)) << l->text().toStdString();
+    }
+    EXPECT_TRUE(retentionSeen);
+    // The retention editor's own page, and the item editor's Retention page.
+    RetentionPolicyEditor policy;
+    EXPECT_NE(widget<QTabWidget>(&policy, "tabWidget")->tabText(0).remove(QLatin1Char('&')), storage);
+    EXPECT_NE(QCoreApplication::translate("SourceEditorDialog", "Retention"), storage);
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      testing::settle();
+      testing::saveScreenshot(&e, QStringLiteral("languages-vault-editor-ru_RU-tab-%1").arg(i));
+    }
   });
 }
 
