@@ -203,6 +203,21 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
 
 // The reason torvik gives is what the user reads (and can act on); everything torvik
 // said stays under the details.
+// The refusal reads in the window's language, not in the server's English.
+TEST_F(SignInServer, ARefusedSignInReadsInTheWindowsLanguage) {
+  shellApp->app->setLanguage("de_DE");
+  auto d = loginDialog();
+  typeCredentials(*d, "wrong-password");
+  ErrorBoxes boxes;
+  QTest::mouseClick(widget<QPushButton>(d, "loginButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
+  const QString text = boxes.texts.at(0);
+  shellApp->app->setLanguage("en_US");
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Der Server hat diesen Benutzernamen und dieses Passwort nicht angenommen.")))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("Bad login")) << text.toStdString();
+}
+
 TEST_F(SignInServer, TheReasonOfAFailedSignInIsTheMessage) {
   auto d = loginDialog();
   QTest::keyClicks(widget<QLineEdit>(d, "usernameInput"), "user1");
