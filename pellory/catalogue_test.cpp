@@ -226,5 +226,44 @@ TEST(GuiCatalogues, NoTranslationKeepsTheEnglishProductWords) {
   }
 }
 
+// The words that name the system's things and the actions on them: two of them that
+// English tells apart stay apart in every language, wherever each stands ("Storage", a
+// vault's tab, is not "Retention", its own page), with or without a colon or dots.
+TEST(GuiCatalogues, DistinctProductWordsStayDistinctInEveryLanguage) {
+  const QStringList words = {"Storage", "Retention", "Storage Vault", "Protected Item", "Backup", "Restore",
+                             "Cleanup", "Clear", "Verify", "Authentication", "Keep", "Delete", "Exclude"};
+  const auto bare = [](QString t) {
+    while (t.endsWith(QLatin1Char('.')) || t.endsWith(QLatin1Char(':')) || t.endsWith(QChar(0x2026))) t.chop(1);
+    return t.trimmed();
+  };
+  const QDir folder(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("translations")));
+  for (const char* language : kLanguages) {
+    QFile ts(folder.filePath(QStringLiteral("quarnqt_%1.ts").arg(QLatin1String(language))));
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly)) << ts.fileName().toStdString();
+    QXmlStreamReader xml(&ts);
+    QString context, source;
+    // Each translation of a product word, with the words it stands for.
+    QMap<QString, QSet<QString>> meanings;
+    QMap<QString, QStringList> where;
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+      if (xml.name() == QLatin1String("name")) context = xml.readElementText();
+      if (xml.name() == QLatin1String("source")) source = xml.readElementText();
+      if (xml.name() != QLatin1String("translation")) continue;
+      const QString translation = bare(xml.readElementText()).toLower();
+      const QString word = bare(source);
+      if (!words.contains(word) || translation.isEmpty()) continue;
+      meanings[translation].insert(word);
+      where[translation] << QStringLiteral("%1: %2").arg(context, source);
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    QStringList shared;
+    for (auto it = meanings.cbegin(); it != meanings.cend(); ++it) {
+      if (it->size() > 1) shared << QStringLiteral("\"%1\" for %2").arg(it.key(), where[it.key()].join(QStringLiteral(", ")));
+    }
+    EXPECT_TRUE(shared.isEmpty()) << language << ":\n" << shared.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace pellory

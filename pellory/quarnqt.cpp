@@ -225,6 +225,7 @@ QuarnQT* QuarnQT::instance() {
 
 QuarnQT::QuarnQT(const QStringList& arguments, Hooks h) : hooks(std::move(h)) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  nameControlsByTheirLabels();
 
   const QString installed = readRegistryText(kLanguageKey, kLanguageValue);
   const QString code = installed.isEmpty() ? QString() : languageCodeOf(installed);
@@ -423,7 +424,13 @@ void QuarnQT::setLanguage(const QString& code) {
   }
   installTranslation(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(code));
   const QString toolkit = toolkitTranslationFile(code);
-  if (!toolkit.isEmpty()) {
+  if (toolkit.isEmpty() && code != QLatin1String("en_US") && languageByCode(code)) {
+    // No catalogue of the toolkit comes with the program for this language; this
+    // platform's own, where it has one, still speaks the standard buttons ("Cancel").
+    const QString system = QLibraryInfo::location(QLibraryInfo::TranslationsPath) +
+                           QStringLiteral("/qtbase_%1.qm").arg(code.left(2));
+    if (QFileInfo::exists(system)) installTranslation(system);
+  } else if (!toolkit.isEmpty()) {
     const QString vendor = QCoreApplication::applicationDirPath() + QStringLiteral("/vendor/qt/translations/") + toolkit;
     if (QFileInfo::exists(vendor)) {
       installTranslation(vendor);

@@ -17,6 +17,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QTest>
 #include <QTimeZone>
@@ -918,7 +921,9 @@ TEST_F(Shell, LanguageFromTheInstaller) {
   };
   const Case cases[] = {
       {"1033", "en_US", 0, "1033"},  // already the language: nothing installed, nothing written
-      {"1050", "hr_HR", 1, "1050"},  // the GUI's catalogue only
+      // The GUI's catalogue, and this platform's toolkit catalogue where it has one.
+      {"1050", "hr_HR", QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + "/qtbase_hr.qm") ? 2 : 1,
+       "1050"},
       {"1031", "de_DE", 2, "1031"},  // the GUI's and the toolkit's
       {"9999", "en_US", 0, "9999"},
       {"", "en_US", 0, "<none>"},
@@ -945,10 +950,25 @@ TEST_F(Shell, LanguageFromTheInstaller) {
       QFile f(reg);
       EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before);  // nothing written
     }
-    if (c.translators == 2) {
+    if (QLatin1String(c.language) == QLatin1String("de_DE")) {
       EXPECT_EQ(QCoreApplication::translate("QuarnQT", "Lost connection to local service."),
                 QString::fromUtf8("Verbindung zum lokalen Dienst verloren."));
     }
+  }
+  // The toolkit's standard buttons speak the language wherever a catalogue of the
+  // toolkit is there for it, those of languages the program brings none for included.
+  for (const char* code : {"de_DE", "es_ES", "fr_FR", "hr_HR", "it_IT", "nl_NL", "pt_BR", "pt_PT", "ru_RU", "he_IL"}) {
+    const QString system = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    const QString two = QString::fromLatin1(code).left(2);
+    // This platform's toolkit has no catalogue of its own for every language (none for
+    // Portuguese of Portugal): the buttons of those stay as the toolkit has them.
+    if (!QFileInfo::exists(system + "/qtbase_" + two + ".qm") &&
+        !QFileInfo::exists(system + "/qtbase_" + QString::fromLatin1(code) + ".qm"))
+      continue;
+    auto app = make();
+    app->setLanguage(QString::fromLatin1(code));
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_NE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), "Cancel") << code;
   }
   {
     auto app = make();

@@ -2,6 +2,7 @@
 // and the one error box of the GUI.
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
 #include <QTimer>
@@ -36,6 +37,17 @@ class ElidedLabel : public QLabel {
   QString content;
   bool elided = false;
 };
+
+// Gives every control of every window the name a screen reader speaks for it, as each
+// control is first shown: a label without a buddy is linked to the field, spin box or
+// combo box beside it in its layout (the cell to its right in a grid, the next widget
+// of its row, the field of a form row), and a button that shows only an icon is named
+// by its tool tip. Installed once on the application; a name a window set itself stays.
+void nameControlsByTheirLabels();
+
+// Names a button that shows only its icon by what the icon means ("Add" for the plus,
+// "Remove", "Edit", "Refresh"), in the window's language; other icons leave it as it is.
+void nameByIcon(QAbstractButton* button, const char* icon);
 
 // The turning arc put over a list while a torvik child is working.
 class WaitingSpinnerWidget : public QWidget {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
@@ -110,13 +113,70 @@ TEST(ErrorBox, ShowsMessageDetailsAndTitle) {
   EXPECT_EQ(title, "Fehler");
 }
 
+const QString kLongText = QStringLiteral(
+    "The Storage Vault could not be reached; the job will be retried at the next scheduled time, "
+    "and the device will keep its local copy of every change until the vault answers again.");
+
+// Where a label's text stands: the first and last columns of its picture that differ
+// from the label's background.
+std::pair<int, int> inkColumns(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  const QRgb background = w->palette().color(w->backgroundRole()).rgb();
+  int first = image.width(), last = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return {first, last};
+}
+
+// A text begins at the label's leading edge: the left one left to right, the right one
+// right to left, beside an icon or a caption placed before it; also the shortened last
+// line of an elided text, and whatever alignment the window asked for is read the same way.
+TEST(ElidedLabel, TextStandsAtTheLeadingEdgeOfItsDirection) {
+  const QString hebrew = QString::fromUtf8("\xd7\x92\xd7\x99\xd7\x91\xd7\x95\xd7\x99 \xd7\x9e\xd7\xa1\xd7\x9e\xd7\x9b\xd7\x99\xd7\x9d");
+  struct Case {
+    const char* what;
+    Qt::LayoutDirection direction;
+    QString text;
+    int lines;
+    Qt::Alignment alignment;
+    bool atRight;
+  };
+  const Case cases[] = {
+      {"short, left to right", Qt::LeftToRight, QStringLiteral("Documents"), 1, Qt::AlignLeft, false},
+      {"short, right to left", Qt::RightToLeft, QStringLiteral("Documents"), 1, Qt::AlignLeft, true},
+      {"Hebrew, right to left", Qt::RightToLeft, hebrew, 1, Qt::AlignLeft, true},
+      {"elided, right to left", Qt::RightToLeft, kLongText, 1, Qt::AlignLeft, true},
+      {"two lines, right to left", Qt::RightToLeft, kLongText, 2, Qt::AlignLeft, true},
+      {"asked right, left to right", Qt::LeftToRight, QStringLiteral("Documents"), 1, Qt::AlignRight, true},
+      {"asked right, right to left", Qt::RightToLeft, QStringLiteral("Documents"), 1, Qt::AlignRight, false},
+  };
+  for (const Case& c : cases) {
+    ElidedLabel label;
+    label.setLayoutDirection(c.direction);
+    label.setAlignment(c.alignment | Qt::AlignVCenter);
+    label.setText(c.text);
+    label.setFixedSize(400, c.lines * label.fontMetrics().lineSpacing());
+    const auto [first, last] = inkColumns(&label);
+    ASSERT_LE(first, last) << c.what << ": nothing drawn";
+    // A few pixels of a glyph's side bearing; the text itself is far narrower than 400.
+    if (c.atRight) {
+      EXPECT_GE(last, 400 - 8) << c.what;
+      if (c.text != kLongText) EXPECT_GT(first, 200) << c.what;
+    } else {
+      EXPECT_LE(first, 8) << c.what;
+      EXPECT_LT(last, 200) << c.what;
+    }
+  }
+}
+
 // The tests below need a real display: they run under xvfb-run.
 #define NEED_DISPLAY() \
   if (!hasDisplay()) GTEST_SKIP() << "no X display: this suite runs under xvfb-run -a"
 
-const QString kLongText = QStringLiteral(
-    "The Storage Vault could not be reached; the job will be retried at the next scheduled time, "
-    "and the device will keep its local copy of every change until the vault answers again.");
 
 TEST(DisplayElidedLabel, TwoLinesElideAndOfferTheWholeText) {
   NEED_DISPLAY();

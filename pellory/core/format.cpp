@@ -67,7 +67,9 @@ QString localSizeText(const QString& engineText) {
   for (const char* u : kUnits) {
     if (unit == QLatin1String(u)) unit = tr(u);
   }
-  return QStringLiteral("%1 %2%3").arg(number, unit, m.captured(4));
+  const QString size = QStringLiteral("%1 %2").arg(number, unit);
+  // "Per second" is a word of the language too ("КБ/с").
+  return m.capturedLength(4) > 0 ? tr(QT_TRANSLATE_NOOP("utilFormat", "%1/s")).arg(size) : size;
 }
 
 QString formatDuration(qint64 seconds) {

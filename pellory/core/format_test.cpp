@@ -214,5 +214,33 @@ TEST(Format, CataloguesTranslateTheWords) {
   EXPECT_EQ(weekdayName(0), "Sunday");
 }
 
+// A size or speed reads whole in the language: its unit and the "per second" too, in
+// the language's own letters (Russian "КБ/с", "Б"), its figure in the locale's form.
+TEST(Format, UnitsAndSpeedsComeFromTheCatalogue) {
+  const QLocale saved;
+  const struct {
+    const char* lang;
+    const char* speed;  // the engine's "66.406 KB" per second
+    const char* bytes;  // 896 bytes
+  } cases[] = {
+      {"ru_RU", "66,406 \u041a\u0411/\u0441", "896 \u0411"},
+      {"de_DE", "66,406 KB/s", "896 B"},
+      {"en_US", "66.406 KB/s", "896 B"},
+  };
+  for (const auto& c : cases) {
+    QTranslator translator;
+    if (QLatin1String(c.lang) != QLatin1String("en_US")) {
+      ASSERT_TRUE(translator.load(QStringLiteral(":/locale/%1/LC_MESSAGES/quarnqt").arg(QLatin1String(c.lang))));
+      QCoreApplication::installTranslator(&translator);
+    }
+    QLocale::setDefault(QLocale(QLatin1String(c.lang)));
+    EXPECT_EQ(localSizeText("66.406 KB/s").toStdString(), c.speed) << c.lang;
+    EXPECT_EQ(formatByteSize(896).toStdString(), c.bytes) << c.lang;
+    EXPECT_EQ(localSizeText("896B").toStdString(), c.bytes) << c.lang;
+    QCoreApplication::removeTranslator(&translator);
+  }
+  QLocale::setDefault(saved);
+}
+
 }  // namespace
 }  // namespace pellory

@@ -59,6 +59,8 @@ BackupJobAdvancedOptionsWidget::BackupJobAdvancedOptionsWidget(QWidget* parent) 
   stopAfterMinutes->setObjectName(QStringLiteral("stopAfterMinutes"));
   stopAfterMinutes->setRange(0, 59);
   stopAfterMinutes->setToolTip(trText("Minutes"));
+  stopAfterHours->setAccessibleName(trText("Hours"));
+  stopAfterMinutes->setAccessibleName(trText("Minutes"));
   stopRow->addWidget(stopAfter);
   stopRow->addWidget(stopAfterHours);
   stopRow->addWidget(colon);

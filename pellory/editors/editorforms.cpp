@@ -1,10 +1,13 @@
 #include "pellory/editors/editorforms.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QIcon>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "pellory/widgets.h"
 
 namespace pellory {
 
@@ -12,6 +15,7 @@ QToolButton* iconButton(QWidget* parent, const char* name, const char* icon) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setIcon(QIcon(QLatin1String(icon)));
+  nameByIcon(b, icon);
   return b;
 }
 

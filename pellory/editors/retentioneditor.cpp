@@ -49,6 +49,7 @@ RetentionRangeEditor::RetentionRangeEditor(QWidget* parent) : QDialog(parent) {
 
   rangeType = new QComboBox(tab);
   rangeType->setObjectName(QStringLiteral("rangeType"));
+  rangeType->setAccessibleName(rangeText("Range"));
   rangeType->addItems({rangeText("Last [...] backups"), rangeText("All backups in the last [...]"),
                        rangeText("All backups newer than a specific date"),
                        rangeText("One backup each day, for the last [...] days"),

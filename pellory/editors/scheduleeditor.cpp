@@ -88,6 +88,8 @@ ScheduleEditorDialog::ScheduleEditorDialog(QWidget* parent) : QDialog(parent) {
   frequencyOpt->setObjectName(QStringLiteral("frequencyOpt"));
   frequencyOpt->addItems({trText("Hourly"), trText("Daily"), trText("Weekly"), trText("Monthly"), trText("Once only"), trText("Periodic")});
   column->addWidget(frequencyOpt);
+  // No caption stands beside the box: it says itself what it chooses.
+  frequencyOpt->setAccessibleName(trText("Frequency:"));
   parameterArea = new QStackedWidget(tab);
   parameterArea->setObjectName(QStringLiteral("parameterArea"));
   column->addWidget(parameterArea);
@@ -118,6 +120,8 @@ ScheduleEditorDialog::ScheduleEditorDialog(QWidget* parent) : QDialog(parent) {
   for (int d = 0; d < 7; ++d) {
     auto* box = new QCheckBox(weekly.widget);
     box->setObjectName(QLatin1String(boxNames[d]));
+    // The day's name stands under the box, so the box itself says which day it is.
+    box->setAccessibleName(weekdayName(d));
     *boxes[d] = box;
     days->addWidget(box, 0, d, Qt::AlignHCenter);
     days->addWidget(new QLabel(trText(dayNames[d]), weekly.widget), 1, d, Qt::AlignHCenter);

@@ -154,6 +154,8 @@ LoginDialog::LoginDialog(bool configuredFromCommandLine_, bool backgroundMode_)
     auto* e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
     e->setPlaceholderText(placeholder);
+    // The hint is all the field shows of what it asks, so it is the field's name too.
+    e->setAccessibleName(placeholder);
     body->addWidget(e);
     return e;
   };
@@ -273,8 +275,18 @@ void LoginDialog::netLoginFailure(QString message) {
   present();
   setSigningIn(false);
   if (!message.contains(QLatin1String("ERR_UNKNOWN_DEVICE"))) {
-    if (std::exchange(failureIsReply, false)) showErrorBox(trc("Couldn't log in."), message, this);
-    else showFailureBox(trc("Couldn't log in."), message, this);
+    const bool registering = std::exchange(failureOfRegistration, false);
+    if (std::exchange(failureIsReply, false)) {
+      showErrorBox(trc("Couldn't log in."), message, this);
+    } else {
+      // The server refuses a wrong user name or password in its own English words, the
+      // whole of its answer: the user reads why in the window's language, the server's
+      // words stay in the details. Any other answer of the server is shown as it came.
+      QString reason = failureReason(message);
+      if (!registering && reason.compare(QLatin1String("Bad login"), Qt::CaseInsensitive) == 0)
+        reason = trc("The server did not accept this user name and password.");
+      showFailureBox(trc("Couldn't log in."), message, this, reason);
+    }
     ui.passwordInput->setFocus();
     return;
   }
@@ -351,6 +363,7 @@ void LoginDialog::gotRegistration(const CommandOutput& out) {
     return;
   }
   failureIsReply = out.exitCode == 0;
+  failureOfRegistration = true;
   netLoginFailure(latin1UpToZero(out.stderrBytes + out.stdoutBytes));
 }
 

@@ -101,6 +101,7 @@ class LoginDialog : public QDialog {
   // The failure being shown is a reply torvik passed on ("OK" said otherwise), not a
   // failure text: it goes under the details only.
   bool failureIsReply = false;
+  bool failureOfRegistration = false;
   void openRegistrationDialog();
 };
 

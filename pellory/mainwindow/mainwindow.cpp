@@ -56,7 +56,7 @@ constexpr char kListTreeStyle[] =
 
 constexpr char kAddButtonStyle[] =
     "QPushButton { background: #383C4A; color: #929bb5; border: none; border-top: 1px solid #4C505C;"
-    " font-weight: bold; font-size: 12px; }\n"
+    " font-weight: bold; font-size: 12px; padding: 0px 16px; }\n"
     "QPushButton:hover { background: rgb(58, 62, 77); color: #a7b1ce; }";
 
 void setWindowColour(QWidget* w, const QColor& c) {
@@ -345,6 +345,7 @@ void MainWindow::buildForm() {
   ui.rightHeaderBack = new QToolButton(ui.a_rightHeader);
   ui.rightHeaderBack->setObjectName(QStringLiteral("rightHeaderBack"));
   ui.rightHeaderBack->setCursor(Qt::PointingHandCursor);
+  ui.rightHeaderBack->setAccessibleName(QCoreApplication::translate("IconButton", "Back"));
   ui.rightHeaderBack->setAutoRaise(true);
   rh->addWidget(ui.rightHeaderBack);
   auto* titleColumn = new QVBoxLayout;
@@ -562,6 +563,7 @@ void MainWindow::rebuildAccountList() {
     row->setBottomText(bottom);
     grey ? row->setGreyIcon(icon) : row->setIcon(icon);
     ui.accountTree->setItemWidget(item, 0, row);
+    row->nameListRow(item);
     return item;
   };
   addRow(trc("Account..."), trc("Change account settings"), QStringLiteral(":/rsrc/svg/account.svg"), false);

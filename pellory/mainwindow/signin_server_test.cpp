@@ -185,10 +185,13 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
   QTest::mouseClick(loginButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
   EXPECT_TRUE(boxes.texts.at(0).startsWith("Couldn't log in.")) << boxes.texts.at(0).toStdString();
-  // Why, in the message: the server's answer to a wrong password.
-  EXPECT_TRUE(boxes.texts.at(0).contains("Bad login")) << boxes.texts.at(0).toStdString() << "\n"
-                                                       << boxes.details.at(0).toStdString();
-  EXPECT_FALSE(boxes.details.at(0).isEmpty());
+  // Why, in the message, in the window's words; the server's own answer to a wrong
+  // password ("Bad login") in the details.
+  EXPECT_TRUE(boxes.texts.at(0).contains("The server did not accept this user name and password."))
+      << boxes.texts.at(0).toStdString() << "\n"
+      << boxes.details.at(0).toStdString();
+  EXPECT_FALSE(boxes.texts.at(0).contains("Bad login")) << boxes.texts.at(0).toStdString();
+  EXPECT_TRUE(boxes.details.at(0).contains("Bad login")) << boxes.details.at(0).toStdString();
   EXPECT_TRUE(usernameInput->isEnabled());
   EXPECT_EQ(loginButton->text(), "&Sign in");
   EXPECT_EQ(usernameInput->text(), kUser);
@@ -200,6 +203,21 @@ TEST_F(SignInServer, AFailedSignInKeepsWhatWasTyped) {
 
 // The reason torvik gives is what the user reads (and can act on); everything torvik
 // said stays under the details.
+// The refusal reads in the window's language, not in the server's English.
+TEST_F(SignInServer, ARefusedSignInReadsInTheWindowsLanguage) {
+  shellApp->app->setLanguage("de_DE");
+  auto d = loginDialog();
+  typeCredentials(*d, "wrong-password");
+  ErrorBoxes boxes;
+  QTest::mouseClick(widget<QPushButton>(d, "loginButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 60000));
+  const QString text = boxes.texts.at(0);
+  shellApp->app->setLanguage("en_US");
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Der Server hat diesen Benutzernamen und dieses Passwort nicht angenommen.")))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("Bad login")) << text.toStdString();
+}
+
 TEST_F(SignInServer, TheReasonOfAFailedSignInIsTheMessage) {
   auto d = loginDialog();
   QTest::keyClicks(widget<QLineEdit>(d, "usernameInput"), "user1");

@@ -229,7 +229,10 @@ void syncIdRows(QTreeWidget* tree, const QStringList& ids, const std::function<R
   QList<QTreeWidgetItem*> tail;
   for (int k = first; k < fresh.size(); ++k) tail << fresh[k].second;
   tree->addTopLevelItems(tail);
-  for (int k = 0; k < fresh.size(); ++k) tree->setItemWidget(fresh[k].second, 0, rows[k]);
+  for (int k = 0; k < fresh.size(); ++k) {
+    tree->setItemWidget(fresh[k].second, 0, rows[k]);
+    rows[k]->nameListRow(fresh[k].second);
+  }
   // The list asks for the width of its rows' texts.
   tree->updateGeometry();
 }

@@ -132,11 +132,30 @@ TallRow::TallRow(QWidget* parent) : QWidget(parent) {
   grid->addWidget(ui.lbBottom, 1, 2, 1, 3);
 }
 
-void TallRow::setTopText(const QString& text) { ui.lbTop->setText(text); }
+void TallRow::setTopText(const QString& text) {
+  ui.lbTop->setText(text);
+  nameRow();
+}
 
 void TallRow::setBottomText(const QString& text) {
   ui.lbBottom->setTextFormat(Qt::RichText);
   ui.lbBottom->setText(text);
+  nameRow();
+}
+
+void TallRow::nameListRow(QTreeWidgetItem* item) {
+  listRow = item;
+  nameRow();
+}
+
+void TallRow::nameRow() {
+  if (!listRow) return;
+  const QString bottom = ui.lbBottom->textFormat() == Qt::PlainText
+                             ? ui.lbBottom->text()
+                             : QTextDocumentFragment::fromHtml(ui.lbBottom->text()).toPlainText();
+  const QString top = ui.lbTop->text();
+  const QString name = bottom.trimmed().isEmpty() ? top : top + QStringLiteral(", ") + bottom.simplified();
+  if (listRow->data(0, Qt::AccessibleTextRole).toString() != name) listRow->setData(0, Qt::AccessibleTextRole, name);
 }
 
 void TallRow::setTexts(const QString& top, const QString& bottom, bool plainBottom) {
@@ -145,6 +164,7 @@ void TallRow::setTexts(const QString& top, const QString& bottom, bool plainBott
   if (plainBottom) {
     ui.lbBottom->setTextFormat(Qt::PlainText);
     ui.lbBottom->setText(bottom);
+    nameRow();
   } else {
     setBottomText(bottom);
   }

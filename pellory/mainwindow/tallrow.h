@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QTreeWidgetItem>
 #include <QString>
 #include <QWidget>
 
@@ -45,10 +46,17 @@ class TallRow : public QWidget {
   void setIcon(const QString& path);
   void setGreyIcon(const QString& path);
 
+  // The list row that shows this widget: its text for a screen reader is then the
+  // row's two lines as plain text, kept as they change (the list itself sees no text).
+  void nameListRow(QTreeWidgetItem* item);
+
   static constexpr int kIconSize = 28;
 
  private:
+  void nameRow();
+
   QString itemId_;
+  QTreeWidgetItem* listRow = nullptr;
 
   struct Form {
     QLabel* lbIcon = nullptr;

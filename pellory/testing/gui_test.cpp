@@ -96,8 +96,15 @@ void inEnglishAndGerman(const std::function<void(const QString& language)>& body
 }
 
 void inFirstDayLanguages(const std::function<void(const QString& language)>& body) {
-  for (const char* language : {"en", "de_DE", "fr_FR", "he_IL"}) {
-    const QString code = QString::fromLatin1(language);
+  inLanguages({"en", "de_DE", "fr_FR", "he_IL"}, body);
+}
+
+void inEveryLanguage(const std::function<void(const QString& language)>& body) {
+  inLanguages({"en", "de_DE", "es_ES", "fr_FR", "he_IL", "hr_HR", "it_IT", "nl_NL", "pt_BR", "pt_PT", "ru_RU"}, body);
+}
+
+void inLanguages(const QStringList& languages, const std::function<void(const QString& language)>& body) {
+  for (const QString& code : languages) {
     useLocaleOfLanguage(code == QLatin1String("en") ? QStringLiteral("en_US") : code);
     QTranslator catalogue, toolkit;
     if (code != QLatin1String("en")) {

@@ -71,6 +71,11 @@ void inEnglishAndGerman(const std::function<void(const QString& language)>& body
 // toolkit's own, installed as the program installs them, and the locale following it.
 void inFirstDayLanguages(const std::function<void(const QString& language)>& body);
 
+// The same in English and in each of the ten languages of the catalogues.
+void inEveryLanguage(const std::function<void(const QString& language)>& body);
+// The same in the languages named ("en" for English).
+void inLanguages(const QStringList& languages, const std::function<void(const QString& language)>& body);
+
 // Saves the widget's picture as build/screenshots/<name>.png; fails the test when it is
 // blank (one colour) or empty.
 void saveScreenshot(QWidget* widget, const QString& name);

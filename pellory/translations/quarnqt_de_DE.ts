@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en_US">
 <context>
+    <name>IconButton</name>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+</context>
+<context>
     <name>CommandWorker</name>
     <message>
         <source>Failed to launch helper binary: %1 (%2)</source>
@@ -44,6 +67,10 @@
 </context>
 <context>
     <name>utilFormat</name>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
     <message>
         <source>B</source>
         <translation>B</translation>
@@ -850,6 +877,10 @@
 </context>
 <context>
     <name>LoginDialog</name>
+    <message>
+        <source>The server did not accept this user name and password.</source>
+        <translation>Der Server hat diesen Benutzernamen und dieses Passwort nicht angenommen.</translation>
+    </message>
     <message>
         <source>Sign in</source>
         <translation>Anmelden</translation>
@@ -2557,7 +2588,7 @@ Um eine einzelne Datenbank auszuwählen, entfernen Sie zuerst den Eintrag "Alle 
     </message>
     <message>
         <source>Clear</source>
-        <translation>Löschen</translation>
+        <translation>Leeren</translation>
     </message>
     <message>
         <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>

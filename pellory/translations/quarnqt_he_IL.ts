@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="he_IL" sourcelanguage="en_US">
 <context>
+    <name>IconButton</name>
+    <message>
+        <source>Add</source>
+        <translation>הוספה</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>הסרה</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>עריכה</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>רענון</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>חזרה</translation>
+    </message>
+</context>
+<context>
     <name>CommandWorker</name>
     <message>
         <source>Failed to launch helper binary: %1 (%2)</source>
@@ -44,6 +67,10 @@
 </context>
 <context>
     <name>utilFormat</name>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
     <message>
         <source>B</source>
         <translation>B</translation>
@@ -851,6 +878,10 @@
 <context>
     <name>LoginDialog</name>
     <message>
+        <source>The server did not accept this user name and password.</source>
+        <translation>השרת לא קיבל את שם המשתמש והסיסמה האלה.</translation>
+    </message>
+    <message>
         <source>Sign in</source>
         <translation>התחברות</translation>
     </message>
@@ -1559,7 +1590,7 @@ To select a single database, first remove the "All database items" entry.</sourc
     </message>
     <message>
         <source>Authentication</source>
-        <translation>אימות</translation>
+        <translation>הזדהות</translation>
     </message>
     <message>
         <source>Host:</source>
@@ -1674,7 +1705,7 @@ To select a single database, first remove the "All database items" entry.</sourc
     </message>
     <message>
         <source>Authentication:</source>
-        <translation>אימות:</translation>
+        <translation>הזדהות:</translation>
     </message>
     <message>
         <source>Windows</source>
@@ -2097,7 +2128,7 @@ To select a single database, first remove the "All database items" entry.</sourc
     </message>
     <message>
         <source>Authentication:</source>
-        <translation>אימות:</translation>
+        <translation>הזדהות:</translation>
     </message>
     <message>
         <source>Password</source>
@@ -2162,7 +2193,7 @@ To select a single database, first remove the "All database items" entry.</sourc
     <name>MongoDBEngineFrame</name>
     <message>
         <source>Authentication</source>
-        <translation>אימות</translation>
+        <translation>הזדהות</translation>
     </message>
     <message>
         <source>Connection</source>
@@ -2512,7 +2543,7 @@ To select a single database, first remove the "All database items" entry.</sourc
     </message>
     <message>
         <source>Clear</source>
-        <translation>ניקוי</translation>
+        <translation>נקה</translation>
     </message>
     <message>
         <source>If the bucket does not exist, it will be automatically created in the "US East (N. Virginia)" region.</source>
@@ -2588,7 +2619,7 @@ To select a single database, first remove the "All database items" entry.</sourc
     </message>
     <message>
         <source>Authentication:</source>
-        <translation>אימות:</translation>
+        <translation>הזדהות:</translation>
     </message>
     <message>
         <source>Private key:</source>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT" sourcelanguage="en_US">
 <context>
+    <name>IconButton</name>
+    <message>
+        <source>Add</source>
+        <translation>Aggiungi</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Rimuovi</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifica</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aggiorna</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Indietro</translation>
+    </message>
+</context>
+<context>
     <name>CommandWorker</name>
     <message>
         <source>Failed to launch helper binary: %1 (%2)</source>
@@ -44,6 +67,10 @@
 </context>
 <context>
     <name>utilFormat</name>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
     <message>
         <source>B</source>
         <translation>B</translation>
@@ -850,6 +877,10 @@
 </context>
 <context>
     <name>LoginDialog</name>
+    <message>
+        <source>The server did not accept this user name and password.</source>
+        <translation>Il server non ha accettato questo nome utente e questa password.</translation>
+    </message>
     <message>
         <source>Sign in</source>
         <translation>Accedi</translation>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="nl_NL" sourcelanguage="en_US">
 <context>
+    <name>IconButton</name>
+    <message>
+        <source>Add</source>
+        <translation>Toevoegen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Verwijderen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bewerken</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Vernieuwen</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Terug</translation>
+    </message>
+</context>
+<context>
     <name>CommandWorker</name>
     <message>
         <source>Failed to launch helper binary: %1 (%2)</source>
@@ -44,6 +67,10 @@
 </context>
 <context>
     <name>utilFormat</name>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
     <message>
         <source>B</source>
         <translation>B</translation>
@@ -833,7 +860,7 @@
     </message>
     <message>
         <source>Retention</source>
-        <translation>Bewaren</translation>
+        <translation>Bewaartermijn</translation>
     </message>
     <message>
         <source>Keep all backups forever</source>
@@ -850,6 +877,10 @@
 </context>
 <context>
     <name>LoginDialog</name>
+    <message>
+        <source>The server did not accept this user name and password.</source>
+        <translation>De server heeft deze gebruikersnaam en dit wachtwoord niet geaccepteerd.</translation>
+    </message>
     <message>
         <source>Sign in</source>
         <translation>Aanmelden</translation>
@@ -2097,7 +2128,7 @@ Om één database te selecteren, verwijdert u eerst de vermelding "Alle database
     </message>
     <message>
         <source>Authentication:</source>
-        <translation>Verificatie:</translation>
+        <translation>Authenticatie:</translation>
     </message>
     <message>
         <source>Password</source>
@@ -2162,7 +2193,7 @@ Om één database te selecteren, verwijdert u eerst de vermelding "Alle database
     <name>MongoDBEngineFrame</name>
     <message>
         <source>Authentication</source>
-        <translation>Verificatie</translation>
+        <translation>Authenticatie</translation>
     </message>
     <message>
         <source>Connection</source>
@@ -2588,7 +2619,7 @@ Om één database te selecteren, verwijdert u eerst de vermelding "Alle database
     </message>
     <message>
         <source>Authentication:</source>
-        <translation>Verificatie:</translation>
+        <translation>Authenticatie:</translation>
     </message>
     <message>
         <source>Private key:</source>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_BR" sourcelanguage="en_US">
 <context>
+    <name>IconButton</name>
+    <message>
+        <source>Add</source>
+        <translation>Adicionar</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remover</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Atualizar</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Voltar</translation>
+    </message>
+</context>
+<context>
     <name>CommandWorker</name>
     <message>
         <source>Failed to launch helper binary: %1 (%2)</source>
@@ -44,6 +67,10 @@
 </context>
 <context>
     <name>utilFormat</name>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
     <message>
         <source>B</source>
         <translation>B</translation>
@@ -851,6 +878,10 @@
 <context>
     <name>LoginDialog</name>
     <message>
+        <source>The server did not accept this user name and password.</source>
+        <translation>O servidor não aceitou este nome de usuário e esta senha.</translation>
+    </message>
+    <message>
         <source>Sign in</source>
         <translation>Entrar</translation>
     </message>
@@ -1084,7 +1115,7 @@
     </message>
     <message>
         <source>Exclude...</source>
-        <translation>Excluir...</translation>
+        <translation>Ignorar...</translation>
     </message>
     <message>
         <source>Add single folder...</source>
@@ -1100,7 +1131,7 @@
     </message>
     <message>
         <source>Exclude</source>
-        <translation>Excluir</translation>
+        <translation>Ignorar</translation>
     </message>
     <message>
         <source>Exclude regex</source>
@@ -1189,11 +1220,11 @@
     <name>FileItemEditorDialog</name>
     <message>
         <source>Exclude</source>
-        <translation>Excluir</translation>
+        <translation>Ignorar</translation>
     </message>
     <message>
         <source>Exclude...</source>
-        <translation>Excluir...</translation>
+        <translation>Ignorar...</translation>
     </message>
     <message>
         <source>Regular expression</source>
@@ -1539,7 +1570,7 @@ Para selecionar um único banco de dados, remova primeiro a entrada "Todos os it
     </message>
     <message>
         <source>Exclude</source>
-        <translation>Excluir</translation>
+        <translation>Ignorar</translation>
     </message>
     <message>
         <source>All database items</source>
@@ -1654,7 +1685,7 @@ Para selecionar um único banco de dados, remova primeiro a entrada "Todos os it
     </message>
     <message>
         <source>Exclude</source>
-        <translation>Excluir</translation>
+        <translation>Ignorar</translation>
     </message>
     <message>
         <source>All database items</source>
@@ -1749,7 +1780,7 @@ Para selecionar um único banco de dados, remova primeiro a entrada "Todos os it
     </message>
     <message>
         <source>Exclude</source>
-        <translation>Excluir</translation>
+        <translation>Ignorar</translation>
     </message>
     <message>
         <source>All database items</source>
@@ -1816,7 +1847,7 @@ Para selecionar um único banco de dados, remova primeiro a entrada "Todos os it
     </message>
     <message>
         <source>Exclude</source>
-        <translation>Excluir</translation>
+        <translation>Ignorar</translation>
     </message>
     <message>
         <source>All VMs</source>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="en_US">
 <context>
+    <name>IconButton</name>
+    <message>
+        <source>Add</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Изменить</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+</context>
+<context>
     <name>CommandWorker</name>
     <message>
         <source>Failed to launch helper binary: %1 (%2)</source>
@@ -44,6 +67,10 @@
 </context>
 <context>
     <name>utilFormat</name>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/с</translation>
+    </message>
     <message>
         <source>B</source>
         <translation>Б</translation>
@@ -833,7 +860,7 @@
     </message>
     <message>
         <source>Retention</source>
-        <translation>Хранение</translation>
+        <translation>Срок хранения</translation>
     </message>
     <message>
         <source>Keep all backups forever</source>
@@ -850,6 +877,10 @@
 </context>
 <context>
     <name>LoginDialog</name>
+    <message>
+        <source>The server did not accept this user name and password.</source>
+        <translation>Сервер не принял это имя пользователя и пароль.</translation>
+    </message>
     <message>
         <source>Sign in</source>
         <translation>Войти</translation>
@@ -997,7 +1028,7 @@
     </message>
     <message>
         <source>Retention</source>
-        <translation>Хранение</translation>
+        <translation>Срок хранения</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -1995,7 +2026,7 @@ To select a single database, first remove the "All database items" entry.</sourc
     </message>
     <message>
         <source>Retention</source>
-        <translation>Хранение</translation>
+        <translation>Срок хранения</translation>
     </message>
     <message>
         <source>Configure how many older backup snapshots to keep</source>
@@ -2422,7 +2453,7 @@ To select a single database, first remove the "All database items" entry.</sourc
     </message>
     <message>
         <source>Retention:</source>
-        <translation>Хранение копий:</translation>
+        <translation>Срок хранения:</translation>
     </message>
     <message>
         <source>Change...</source>
@@ -2803,7 +2834,7 @@ To select a single database, first remove the "All database items" entry.</sourc
     </message>
     <message>
         <source>Storage</source>
-        <translation>Хранилище</translation>
+        <translation>Хранение</translation>
     </message>
     <message>
         <source>Google Cloud Storage</source>

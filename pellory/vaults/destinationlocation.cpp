@@ -26,6 +26,7 @@
 #include "pellory/dialogs.h"
 #include "pellory/editors/networkpaths.h"
 #include "pellory/vaults/bucketbrowser.h"
+#include "pellory/widgets.h"
 
 namespace pellory::vaults {
 namespace {
@@ -146,6 +147,8 @@ void DestinationLocationFrame::buildForm() {
   grid->setContentsMargins(0, 0, 0, 0);
   comboBox = new QComboBox(this);
   comboBox->setObjectName(QStringLiteral("comboBox"));
+  // The kind of storage, chosen without a caption: the editor's tab names it.
+  comboBox->setAccessibleName(QCoreApplication::translate("DestinationEditorDialog", "Storage"));
   grid->addWidget(comboBox, 0, 0);
   stackedWidget = new QStackedWidget(this);
   stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
@@ -258,6 +261,8 @@ void DestinationLocationFrame::buildForm() {
     host->addWidget(s3Encrypted);
     host->addWidget(s3HostnameBox, 1);
     g->addWidget(label(pageS3Compatible, t("Hostname:")), 0, 0);
+    // The caption's buddy is the scheme box before the field; the field says it too.
+    s3HostnameBox->setAccessibleName(t("Hostname:"));
     g->addLayout(host, 0, 1);
     s3AccessKeyBox = lineEdit(pageS3Compatible, "s3AccessKeyBox");
     s3SecretKeyBox = secretEdit(pageS3Compatible, "s3SecretKeyBox");
@@ -311,6 +316,7 @@ void DestinationLocationFrame::buildForm() {
     sftpKnownHostBrowse = new QPushButton(t("Browse..."), pageSFTP);
     sftpKnownHostBrowse->setObjectName(QStringLiteral("sftpKnownHostBrowse"));
     g->addWidget(sftpKnownHostPathBox, r, 1);
+    sftpKnownHostPathBox->setAccessibleName(t("Custom path to known_hosts file..."));
     g->addWidget(sftpKnownHostBrowse, r, 2);
   }
 
@@ -330,6 +336,7 @@ void DestinationLocationFrame::buildForm() {
     ftpDefaultHomeBox = new QCheckBox(t("Store in default home directory"), pageFTP);
     ftpDefaultHomeBox->setObjectName(QStringLiteral("ftpDefaultHomeBox"));
     ftpCustomDirBox = lineEdit(pageFTP, "ftpCustomDirBox", t("Custom directory"));
+    ftpCustomDirBox->setAccessibleName(t("Custom directory"));
     ftpConnectionsBox = new QSpinBox(pageFTP);
     ftpConnectionsBox->setObjectName(QStringLiteral("ftpConnectionsBox"));
     ftpConnectionsBox->setRange(0, 10);
@@ -498,6 +505,7 @@ void DestinationLocationFrame::buildForm() {
       *button = new QToolButton(pageSpanned);
       (*button)->setObjectName(QLatin1String(name));
       (*button)->setIcon(QIcon(QLatin1String(icon)));
+      nameByIcon(*button, icon);
       (*button)->setAutoRaise(true);
       buttons->addWidget(*button);
     }

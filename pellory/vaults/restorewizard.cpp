@@ -155,6 +155,7 @@ void RestoreWizard::buildForm() {
   g1->addWidget(ui.searchBackupButton, 0, 3);
   ui.refreshSnapshotsButton = named(new QToolButton(ui.snapshotPage), "refreshSnapshotsButton");
   ui.refreshSnapshotsButton->setIcon(QIcon(QStringLiteral(":/rsrc/svg/refresh.svg")));
+  nameByIcon(ui.refreshSnapshotsButton, ":/rsrc/svg/refresh.svg");
   g1->addWidget(ui.refreshSnapshotsButton, 0, 4);
   ui.snapshotPicker = named(new QTreeWidget(ui.snapshotPage), "snapshotPicker");
   ui.snapshotPicker->setSelectionMode(QAbstractItemView::SingleSelection);

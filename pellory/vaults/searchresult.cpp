@@ -190,6 +190,10 @@ void SearchResult::buildForm() {
   top->addWidget(ui.matchRuleBox);
   ui.searchInputText = named(new QLineEdit(this), "searchInputText");
   top->addWidget(ui.searchInputText);
+  // The caption names the rule box beside it; the always-on box and the field are the
+  // same file-name condition.
+  ui.checkBox->setAccessibleName(tr("Filename"));
+  ui.searchInputText->setAccessibleName(tr("Filename"));
   ui.caseSensitive = named(new QCheckBox(tr("Case Sensitive"), this), "caseSensitive");
   top->addWidget(ui.caseSensitive);
   ui.searchButton = named(new QPushButton(tr("Search"), this), "searchButton");

@@ -12,6 +12,7 @@
 #include "quarnc/job/lifecycle.h"
 #include "quarnc/job/runners.h"
 #include "quarnc/process/quarnprocess/quarnprocess.h"
+#include "quarnc/sz/sz.h"
 #include "tests/support/backup_server.h"
 #include "tests/support/eventually.h"
 #include "tests/support/server_job.h"
@@ -165,6 +166,39 @@ TEST_F(JobHandle, RunTaskFuncCompletesWithTheResultsStatus) {
     EXPECT_EQ(field("SnapshotID"), "snap");
     EXPECT_EQ(field("ExclusiveLock"), "<none>");
     EXPECT_EQ(job->Entries.back().Message, c.closing);
+  }
+}
+
+// The closing line is read in the job's language as a whole: the severity it names is
+// a word of that language too, not the English one inside a translated sentence.
+TEST_F(JobHandle, TheClosingLineNamesTheSeverityInTheJobsLanguage) {
+  struct Case {
+    const char* language;
+    Severity sev;
+    std::string closing;
+  };
+  const Case cases[] = {
+      {"de_DE", Severity::Warning, "Vorgang abgeschlossen (Warnung)."},
+      {"de_DE", Severity::Error, "Vorgang abgeschlossen (Fehler)."},
+      {"he_IL", Severity::Error, "\u05d4\u05e4\u05e2\u05d5\u05dc\u05d4 \u05d4\u05d5\u05e9\u05dc\u05de\u05d4 (\u05e9\u05d2\u05d9\u05d0\u05d4)."},
+      {"ru_RU", Severity::Warning, "\u041e\u043f\u0435\u0440\u0430\u0446\u0438\u044f \u0437\u0430\u0432\u0435\u0440\u0448\u0435\u043d\u0430 (\u041f\u0440\u0435\u0434\u0443\u043f\u0440\u0435\u0436\u0434\u0435\u043d\u0438\u0435)."},
+      {"ru_RU", Severity{}, "\u041e\u043f\u0435\u0440\u0430\u0446\u0438\u044f \u0437\u0430\u0432\u0435\u0440\u0448\u0435\u043d\u0430 (?\?\?)."},
+  };
+  for (const auto& c : cases) {
+    quarnc::sz::GettextSetLanguage(c.language);
+    std::string seen;
+    testing::internal::CaptureStdout();
+    RunTaskFunc(ctx_, args_, "item", "vault", libquarn::JobClassification::Verify,
+                [&](const lib::context::Context&, const config::CommandLineArguments&, JobInProgress& jip) {
+                  seen = jip.JobID();
+                  return Result(c.sev);
+                });
+    const std::string out = testing::internal::GetCapturedStdout();
+    quarnc::sz::GettextSetLanguage("en_US");
+    auto job = srv_.FindJob(seen);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->Entries.back().Message, c.closing) << c.language;
+    EXPECT_NE(out.find(c.closing), std::string::npos) << out;
   }
 }
 

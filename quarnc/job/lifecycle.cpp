@@ -124,7 +124,11 @@ void RunTaskFunc(const lib::context::Context& ctx, const config::CommandLineArgu
     if (cc.Sev == Severity::Info) {
       jip.LogInfo(sz::Tr("Operation completed successfully."));
     } else {
-      jip.LogInfo(lib::fmt::Sprintf(sz::Tr("Operation completed (%s)."), libquarn::Format(cc.Sev)));
+      // The severity is a word of the sentence, so it is read in the sentence's language.
+      const std::string severity = cc.Sev == Severity::Error     ? sz::Tr("Error")
+                                   : cc.Sev == Severity::Warning ? sz::Tr("Warning")
+                                                                 : libquarn::Format(cc.Sev);
+      jip.LogInfo(lib::fmt::Sprintf(sz::Tr("Operation completed (%s)."), severity));
     }
   });
   wel::Log(wel::kJobFinished, *jobID, "Finished", Letter(cc.Sev));
