@@ -1,6 +1,7 @@
 #include "engine1/index/master_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "lib/fmt/sprintf.h"
@@ -22,9 +23,87 @@ Result<bool> Saved(indexcommon::Index& idx) {
   return !id->IsNull();
 }
 
+namespace {
+
+constexpr int kFilterProbes = 7;
+
+// Mixed all the same, so that IDs that are not hashes (made up by a test, a damaged
+// file) still spread over the filter.
+uint64_t Word(const engine1::ID& id, size_t at) {
+  uint64_t w;
+  std::memcpy(&w, id.data() + at, sizeof w);
+  w ^= w >> 30;
+  w *= 0xbf58476d1ce4e5b9u;
+  w ^= w >> 27;
+  w *= 0x94d049bb133111ebu;
+  return w ^ (w >> 31);
+}
+
+}  // namespace
+
+StoreFilter::StoreFilter(uint64_t entries) {
+  words_.assign(std::max<uint64_t>(1, (entries * 10 + 63) / 64), 0);
+  bits_ = words_.size() * 64;
+}
+
+// Probe i of an ID: a bit from 0 to bits_, taken from the high half of a 128-bit
+// product (an even spread without a division).
+uint64_t StoreFilter::Bit(uint64_t h1, uint64_t h2, int i) const {
+  const uint64_t h = h1 + static_cast<uint64_t>(i) * h2;
+  return static_cast<uint64_t>((static_cast<unsigned __int128>(h) * bits_) >> 64);
+}
+
+void StoreFilter::Add(const engine1::ID& id) {
+  const uint64_t h1 = Word(id, 0), h2 = Word(id, 8) | 1;
+  for (int i = 0; i < kFilterProbes; ++i) {
+    const uint64_t bit = Bit(h1, h2, i);
+    words_[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+}
+
+bool StoreFilter::MayHold(const engine1::ID& id) const {
+  const uint64_t h1 = Word(id, 0), h2 = Word(id, 8) | 1;
+  for (int i = 0; i < kFilterProbes; ++i) {
+    const uint64_t bit = Bit(h1, h2, i);
+    if (!(words_[bit / 64] & (uint64_t{1} << (bit % 64)))) return false;
+  }
+  return true;
+}
+
+void MasterIndex::appendLocked(IndexPtr idx) {
+  idx_.push_back(std::move(idx));
+  filters_.emplace_back();
+}
+
+bool MasterIndex::mayHold(size_t i, indexcommon::Index& idx, const engine1::ID& id) {
+  FilterPlace& place = filters_[i];
+  if (const StoreFilter* f = place.filter.load(std::memory_order_acquire)) return f->MayHold(id);
+  if (place.unfilterable.load(std::memory_order_relaxed)) return true;
+  auto final = idx.Final();
+  if (!final || !*final) return true;
+  lib::sync::MutexLock l(filterMu_);
+  if (const StoreFilter* f = place.filter.load(std::memory_order_acquire)) return f->MayHold(id);
+  if (place.unfilterable.load(std::memory_order_relaxed)) return true;
+  auto n = idx.Length();
+  auto made = std::make_unique<StoreFilter>(n ? *n : 0);
+  Error err = n ? idx.Each(Context::Background(), [&](const Context&, const PackedBlob& pb) -> Error {
+    made->Add(pb.ID);
+    return {};
+  })
+                : n.error();
+  if (err) {
+    // Asked every time, as before there were filters.
+    place.unfilterable.store(true, std::memory_order_relaxed);
+    return true;
+  }
+  place.owned = std::move(made);
+  place.filter.store(place.owned.get(), std::memory_order_release);
+  return place.owned->MayHold(id);
+}
+
 void MasterIndex::Insert(IndexPtr idx) {
   std::unique_lock l(idxMutex_);
-  idx_.push_back(std::move(idx));
+  appendLocked(std::move(idx));
 }
 
 Result<IndexPtr> MasterIndex::NewStore() {
@@ -60,7 +139,7 @@ Error MasterIndex::StoreMany(std::span<const PackedBlob> pbs) {
       (*fresh)->Close().Ignore();
       return err;
     }
-    idx_.push_back(std::move(*fresh));
+    appendLocked(std::move(*fresh));
     into = idx_.back().get();
     rest = pbs.subspan(1);
   }
@@ -79,7 +158,9 @@ bool MasterIndex::WaitForFilledStore(const Context& ctx) {
 
 Result<PackedBlob> MasterIndex::LookupAny(const engine1::ID& id, BlobType t) {
   std::shared_lock l(idxMutex_);
-  for (const IndexPtr& idx : idx_) {
+  for (size_t i = 0; i < idx_.size(); ++i) {
+    const IndexPtr& idx = idx_[i];
+    if (!mayHold(i, *idx, id)) continue;
     auto pb = idx->LookupAny(id, t);
     if (pb && doubted_.contains(pb->PackID)) {
       auto all = idx->LookupAll(id, t);

@@ -2,6 +2,8 @@
 // blobs are looked up (in list order) and into which new blobs are recorded.
 #pragma once
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "engine1/index/indexcommon/indexcommon.h"
 #include "lib/sync/channel.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::index {
 
@@ -42,6 +45,24 @@ inline constexpr size_t kStorePieceEntries = 50'000;
 
 // Whether the store is held by a file of the vault: final and given its file's ID.
 Result<bool> Saved(indexcommon::Index& idx);
+
+// Which IDs a store of the master index may hold: a Bloom filter over the IDs of a
+// final store, whose entries no longer change. A "no" is sure; a "yes" is wrong for
+// about one ID in a hundred (ten bits and seven probes an ID), which then costs the
+// store's own look-up as before.
+class StoreFilter {
+ public:
+  // Room for entries IDs at about ten bits each.
+  explicit StoreFilter(uint64_t entries);
+  void Add(const engine1::ID& id);
+  bool MayHold(const engine1::ID& id) const;
+  size_t MemoryBytes() const { return words_.size() * sizeof(uint64_t); }
+
+ private:
+  uint64_t Bit(uint64_t h1, uint64_t h2, int i) const;
+  std::vector<uint64_t> words_;
+  uint64_t bits_ = 0;
+};
 
 class MasterIndex {
  public:
@@ -86,7 +107,24 @@ class MasterIndex {
   Error Close();
 
  private:
+  // Adds a store to the list with its (empty) filter place; idxMutex_ held for writing.
+  void appendLocked(IndexPtr idx);
+  // Whether store i (idx) may hold id: false only when its filter says it does not.
+  // The filter of a final store is made at its first look-up; a store still open,
+  // or one whose entries could not be read, is always asked.
+  bool mayHold(size_t i, indexcommon::Index& idx, const engine1::ID& id);
+
   std::vector<IndexPtr> idx_;
+  // One per store of idx_, in the same order; a deque, so that a place stays where it
+  // is while stores are added. Set once, from null to the filter, under filterMu_; read
+  // under idxMutex_ held for reading, without filterMu_.
+  struct FilterPlace {
+    std::atomic<const StoreFilter*> filter{nullptr};
+    std::atomic<bool> unfilterable{false};
+    std::unique_ptr<StoreFilter> owned;
+  };
+  std::deque<FilterPlace> filters_;
+  lib::sync::Mutex filterMu_;
   std::set<engine1::ID> doubted_;
   mutable std::shared_mutex idxMutex_;
   std::shared_ptr<IndexFactory> ist_;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include "engine1/index/memoryidx/memoryidx.h"
 
 namespace engine1::index {
@@ -46,6 +50,7 @@ class ScriptedIndex final : public indexcommon::Index {
     return inner_->LookupAll(id, t);
   }
   Result<PackedBlob> LookupAny(const engine1::ID& id, BlobType t) override {
+    lookups++;
     if (lookupErr) return lib::Fail(lookupErr);
     return inner_->LookupAny(id, t);
   }
@@ -54,6 +59,7 @@ class ScriptedIndex final : public indexcommon::Index {
   Error Store(const PackedBlob& pb) override { return storeErr ? storeErr : inner_->Store(pb); }
   Result<std::vector<engine1::ID>*> Supersedes() override { return inner_->Supersedes(); }
   int closes = 0;
+  std::atomic<int> lookups{0};
 
  private:
   std::shared_ptr<indexcommon::Index> inner_;
@@ -136,6 +142,65 @@ TEST(MasterIndex, ListOrderDecides) {
   }));
   EXPECT_EQ(walked.size(), 3u);
   EXPECT_EQ(walked[0], first);
+}
+
+// Many final stores: a blob is looked up in the store that holds it and, but for about
+// one blob in a hundred per other store, in no other; every blob is still found in the
+// first store that holds it, one stored nowhere is not found, and an open store (whose
+// entries still change) and a store added later are asked as before.
+TEST(MasterIndex, ALookUpAsksTheStoreThatHoldsTheBlob) {
+  constexpr int kStores = 31, kPerStore = 500;
+  MasterIndex mi(std::make_shared<memoryidx::MemoryIndexFactory>());
+  std::vector<std::shared_ptr<ScriptedIndex>> stores;
+  std::vector<engine1::ID> ids;
+  auto blobID = [](int n) { return engine1::Hash(std::string_view("blob " + std::to_string(n))); };
+  for (int s = 0; s < kStores; ++s) {
+    auto st = std::make_shared<ScriptedIndex>();
+    for (int i = 0; i < kPerStore; ++i) {
+      ids.push_back(blobID(s * kPerStore + i));
+      ASSERT_FALSE(st->Store(Entry(MakeID(static_cast<uint8_t>(s)), ids.back())));
+    }
+    lib::io::BufferWriter w;
+    ASSERT_FALSE(st->Finalize(w));
+    stores.push_back(st);
+    mi.Insert(st);
+  }
+  // The first blob of store 3 is held by the last one too: the first store in the
+  // list that holds it answers.
+  ASSERT_FALSE(mi.Store(Entry(MakeID(0xee), ids[3 * kPerStore])));
+  for (int n = 0; n < kStores * kPerStore; ++n) {
+    auto pb = mi.LookupAny(ids[n], DataBlob);
+    ASSERT_TRUE(pb) << n << ": " << pb.error().Text();
+    EXPECT_EQ(pb->PackID, MakeID(static_cast<uint8_t>(n / kPerStore))) << n;
+  }
+  for (int s = 0; s < kStores; ++s) {
+    // Asked for its own blobs, and for one in a hundred of those stored after it.
+    const int own = kPerStore, others = (kStores - 1 - s) * kPerStore;
+    EXPECT_GE(stores[s]->lookups, own) << s;
+    EXPECT_LE(stores[s]->lookups, own + others / 50) << s;
+  }
+  const engine1::ID nowhere = blobID(-1);
+  ExpectNotFound(mi.LookupAny(nowhere, DataBlob).error(), nowhere, DataBlob);
+  // An open store takes the blob; a final store inserted now has its own.
+  const engine1::ID late = blobID(-2), later = blobID(-3);
+  ASSERT_FALSE(mi.Store(Entry(MakeID(0xef), late)));
+  EXPECT_EQ(mi.LookupAny(late, DataBlob)->PackID, MakeID(0xef));
+  mi.Insert(FinalStore({Entry(MakeID(0xf0), later)}, MakeID(0xe1)));
+  EXPECT_EQ(mi.LookupAny(later, DataBlob)->PackID, MakeID(0xf0));
+  // Many look-ups at once, as a restore's loaders make them, while stores are added.
+  std::vector<std::thread> lookers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    lookers.emplace_back([&, t] {
+      for (int n = t; n < kStores * kPerStore; n += 4) {
+        auto pb = mi.LookupAny(ids[n], DataBlob);
+        if (!pb || pb->PackID != MakeID(static_cast<uint8_t>(n / kPerStore))) wrong++;
+      }
+    });
+  }
+  for (int s = 0; s < 20; ++s) mi.Insert(FinalStore({Entry(MakeID(0xf1), blobID(-10 - s))}, MakeID(0xe2)));
+  for (auto& t : lookers) t.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(MasterIndex, OtherStoreErrorsEndTheSearch) {
