@@ -26,6 +26,7 @@
 #include <QTranslator>
 #include <QTreeWidgetItemIterator>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "pellory/core/displaytexts.h"
 #include "pellory/heldchangesbox.h"
@@ -359,6 +360,30 @@ TEST_F(Shell, TheTrayIconOpensOnADoubleClickAndFollowsThePolicy) {
   testing::changeServerProfile([](UserProfileConfig& p) { p.Policy.PreventOpenAppUI = false; });
   emit ProfileManager::instance()->refreshComplete();
   EXPECT_TRUE(widget<QAction>(app->trayIcon()->menu(), "showInterfaceAction")->isVisible());
+}
+
+// A save that fails leaves the changes held: the tray's tooltip says that they wait,
+// until a save stores them.
+TEST_F(Shell, TheTraySaysWhenChangesWaitForTheServer) {
+  auto app = make({"pellory", "--background"});
+  app->setFenceState(QuarnQT::FenceSignedIn);
+  app->ensureMainWindow();
+  app->createTrayIcon(DelegateStatus{2, "user01", "secret", "https://s/", true, false});
+  ASSERT_NE(app->trayIcon(), nullptr);
+  const QString product = app->trayIcon()->toolTip();
+  ProfileManager* pm = ProfileManager::instance();
+  pm->setAccountName("Not sent");
+  QSignalSpy failed(pm, &ProfileManager::savingError), saved(pm, &ProfileManager::savingComplete);
+  pm->save();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, int(tests::support::kWaitLimit.count())));
+  EXPECT_EQ(app->trayIcon()->toolTip(), product + "\nYour changes wait to be sent to the server.");
+  // The server takes the next save ("set-profile" prints the new hash).
+  folder.installScript("cat >/dev/null\necho 'ProfileHash h2'\nexit 0\n");
+  pm->save();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1 || failed.count() == 2; }, int(tests::support::kWaitLimit.count())));
+  ASSERT_EQ(saved.count(), 1) << failed.last().at(0).toString().toStdString();
+  EXPECT_EQ(app->trayIcon()->toolTip(), product);
+  if (auto* box = app->mainWindow()->findChild<QMessageBox*>("saveErrorBox")) box->done(QMessageBox::Close);
 }
 
 // The tray's Quit ends the GUI at once when nothing is held; with profile changes held

@@ -112,6 +112,8 @@ bool isWorkstationEdition() {
 SourceEditorDialog::SourceEditorDialog(const QString& id, const SourceConfig& s, QWidget* parent)
     : QDialog(parent), source_(s), sourceId_(id) {
   buildForm();
+  // The marks of changes that wait go once the server has them, the editor still open.
+  connect(ProfileManager::instance(), &ProfileManager::waitingChanged, this, &SourceEditorDialog::markWaitingSchedules);
   enginePropsCache.insert(source_.Engine, source_.EngineProps);
   prepareDialogWithGrip(this, false);
   frameList->setCurrentRow(0);
@@ -358,13 +360,7 @@ void SourceEditorDialog::fillScheduleList() {
   for (auto it = rules_.cbegin(); it != rules_.cend(); ++it) {
     if (it->Source != sourceId_) continue;
     auto* row = new QTreeWidgetItem(scheduleList);
-    row->setText(0, it->Description);
     row->setData(0, RuleIdRole, it.key());
-    // A schedule whose change a failed save left held: the server still runs the old one.
-    if (ProfileManager::instance()->ruleWaits(it.key())) {
-      row->setText(0, QStringLiteral("%1 (%2)").arg(it->Description, heldChangeMark()));
-      row->setToolTip(0, heldChangeNote());
-    }
     auto vault = profile.Destinations.constFind(it->Destination);
     if (vault != profile.Destinations.constEnd()) {
       row->setText(1, vault->Description);
@@ -373,7 +369,21 @@ void SourceEditorDialog::fillScheduleList() {
       row->setForeground(0, Qt::red);
     }
   }
+  markWaitingSchedules();
   scheduleList->resizeColumnToContents(0);
+}
+
+void SourceEditorDialog::markWaitingSchedules() {
+  const ProfileManager* pm = ProfileManager::instance();
+  for (int i = 0; i < scheduleList->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = scheduleList->topLevelItem(i);
+    const QString id = row->data(0, RuleIdRole).toString();
+    const QString name = rules_.value(id).Description;
+    // A schedule whose change a failed save left held: the server still runs the old one.
+    const bool waits = pm->ruleWaits(id);
+    row->setText(0, waits ? QStringLiteral("%1 (%2)").arg(name, heldChangeMark()) : name);
+    row->setToolTip(0, waits ? heldChangeNote() : QString());
+  }
 }
 
 void SourceEditorDialog::commitGeneralFields() {

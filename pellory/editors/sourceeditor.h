@@ -100,6 +100,8 @@ class SourceEditorDialog : public QDialog {
   void buildForm();
   void fillEngineTypes();
   void fillScheduleList();
+  // Marks the rows whose rule has a change the server does not have yet (a failed save).
+  void markWaitingSchedules();
   void fillRetentionList();
   void commitGeneralFields();
   void onEngineTypeChanged(int index);

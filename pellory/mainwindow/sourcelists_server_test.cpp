@@ -467,6 +467,10 @@ TEST_F(DisplayListsServer, TheMarksOfAnEditTheServerDoesNotHaveYet) {
     pm()->refresh();
     ASSERT_TRUE(saved.wait(kWait));
     EXPECT_FALSE(pm()->changesWait());
+    // The editor, still open, no longer marks the schedule.
+    ASSERT_EQ(schedules->topLevelItemCount(), 1);
+    EXPECT_EQ(schedules->topLevelItem(0)->text(0), "Nightly");
+    EXPECT_TRUE(schedules->topLevelItem(0)->toolTip(0).isEmpty());
   });
 }
 
