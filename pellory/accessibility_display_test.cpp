@@ -214,6 +214,11 @@ TEST_F(DisplayAccessibility, TheMainWindowHoldsItsTextsInEveryLanguage) {
       EXPECT_FALSE(bottom->shownText().endsWith(QChar(0x2026)))
           << language.toStdString() << ": " << bottom->shownText().toStdString();
     }
+    // The pane's title keeps its room at the side it begins on, in either direction.
+    auto* header = widget<QFrame>(&w, "a_rightHeader");
+    const QRect title = widget<ElidedLabel>(&w, "rightHeaderText")->geometry();
+    const int lead = w.isRightToLeft() ? header->width() - title.right() - 1 : title.left();
+    EXPECT_GE(lead, 9) << language.toStdString();
     if (language == QLatin1String("de_DE") || language == QLatin1String("he_IL"))
       testing::saveScreenshot(&w, QStringLiteral("languages-main-window-") + language);
   });

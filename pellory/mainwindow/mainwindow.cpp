@@ -341,7 +341,10 @@ void MainWindow::buildForm() {
   setWindowColour(ui.a_rightHeader, QColor(0x19, 0x1d, 0x2a));
   auto* rh = new QHBoxLayout(ui.a_rightHeader);
   rh->setSpacing(0);
-  rh->setContentsMargins(9, 0, 0, 0);
+  // A layout keeps its margins where they are set: the room before the title goes to
+  // the side it begins on.
+  if (ui.a_rightHeader->isRightToLeft()) rh->setContentsMargins(0, 0, 9, 0);
+  else rh->setContentsMargins(9, 0, 0, 0);
   ui.rightHeaderBack = new QToolButton(ui.a_rightHeader);
   ui.rightHeaderBack->setObjectName(QStringLiteral("rightHeaderBack"));
   ui.rightHeaderBack->setCursor(Qt::PointingHandCursor);
