@@ -44,6 +44,7 @@
 #include "lib/sync/scope_guard.h"
 #include "libquarn/storage/common/common.h"
 #include "quarnc/sz/sz.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1_cmd::tasks::repair {
 
@@ -524,7 +525,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
         })) {
       return e;
     }
-    std::mutex badMu;
+    lib::sync::Mutex badMu;
     std::vector<Bad> bad;
     std::set<ID> damagedPacks;  // on storage, and not whole
     std::set<ID> checked;       // read whole: named by the SHA-256 of their bytes, every blob sound
@@ -650,7 +651,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
           for (const std::string& line : r.out) Out(line);
           for (const std::string& line : r.err) suspect ? Out(line) : Err(line);
           if (!suspect && (!r.out.empty() || !r.err.empty())) failed = true;
-          std::lock_guard l(badMu);
+          lib::sync::MutexLock l(badMu);
           if (r.whole) {
             checked.insert(pack);
             if (suspect) {
@@ -709,7 +710,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     auto usable = [&](const BlobHandle& h) {
       if (unusable.contains(h)) return false;
       if (repo.IndexLookupAny(h.ID, h.Type)) return true;
-      std::lock_guard l(badMu);
+      lib::sync::MutexLock l(badMu);
       unindexed.insert(h);
       return false;
     };
@@ -717,7 +718,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     std::map<ID, TreeSeen> trees;
     std::set<ID> unreadableTrees;
     {
-      std::mutex mu;
+      lib::sync::Mutex mu;
       std::vector<ID> roots;
       for (const auto& sn : snapshots) {
         if (!sn->Tree) continue;
@@ -750,7 +751,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
                 }
               }
             }
-            std::lock_guard l(mu);
+            lib::sync::MutexLock l(mu);
             if (!readable) {
               if (!ctx.Done()) {
                 Err(Sprintf("Loading <tree/%s>: %s", id.Str(), tree ? std::string("empty tree") : tree.error().Text()));
