@@ -15,6 +15,7 @@
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "lib/sync/channel.h"
 #include "libquarn/storage/common/common.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1 {
 
@@ -29,9 +30,9 @@ constexpr auto kPreStartWait = 800ms;
 constexpr auto kStaleAge = 1800s;
 constexpr auto kPingLimit = 1s;
 
-std::mutex gLookupMu;
-ProcessLookupFunc gLookup;
-std::function<std::string(std::string_view)> gTr;
+lib::sync::Mutex gLookupMu;
+ProcessLookupFunc gLookup GUARDED_BY(gLookupMu);
+std::function<std::string(std::string_view)> gTr GUARDED_BY(gLookupMu);
 
 std::string HostName() {
   char buf[256] = {};
@@ -79,12 +80,12 @@ LockInfoAboutJob& LockInfoAboutThisJob() {
 }
 
 void SetLockMessageTranslator(std::function<std::string(std::string_view)> tr) {
-  std::lock_guard l(gLookupMu);
+  lib::sync::MutexLock l(gLookupMu);
   gTr = std::move(tr);
 }
 
 void SetProcessLookup(ProcessLookupFunc f) {
-  std::lock_guard l(gLookupMu);
+  lib::sync::MutexLock l(gLookupMu);
   gLookup = std::move(f);
 }
 
@@ -159,7 +160,7 @@ StalenessFacts Lock::Facts(lib::clock::Clock& clock) const {
   if (f.sameDevice) {
     ProcessLookupFunc lookup;
     {
-      std::lock_guard l(gLookupMu);
+      lib::sync::MutexLock l(gLookupMu);
       lookup = gLookup;
     }
     if (lookup) {
@@ -220,7 +221,7 @@ std::string ErrAlreadyLocked::Text() const {
   constexpr std::string_view kText = "Cannot proceed - another task needs to finish using the Storage Vault first.";
   std::function<std::string(std::string_view)> tr;
   {
-    std::lock_guard l(gLookupMu);
+    lib::sync::MutexLock l(gLookupMu);
     tr = gTr;
   }
   return (tr ? tr(kText) : std::string(kText)) + "\n" + other_->String();
@@ -240,12 +241,12 @@ std::string LockSocketName(const ID& id) { return "quarnc.lock." + id.String(); 
 LockSocket::~LockSocket() = default;
 
 bool LockSocket::Active() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return active_;
 }
 
 void LockSocket::Stop() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (!active_) return;
   listener_->Close();
   active_ = false;
@@ -253,7 +254,7 @@ void LockSocket::Stop() {
 
 void LockSocket::Start(const ID& id) {
   Stop();
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   auto srv = lib::localsocket::NewServer(LockSocketName(id));
   if (!srv) {
     WriteStderr(lib::fmt::Sprintf("Couldn't hold local lock: %s\n", srv.error()));

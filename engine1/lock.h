@@ -22,6 +22,7 @@
 #include "lib/json/record.h"
 #include "lib/json/time.h"
 #include "lib/localsocket/localsocket.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::repository {
 class Repository;
@@ -153,9 +154,9 @@ class LockSocket {
   bool Active();
 
  private:
-  std::mutex mu_;
-  bool active_ = false;
-  std::shared_ptr<lib::localsocket::Listener> listener_;
+  lib::sync::Mutex mu_;
+  bool active_ GUARDED_BY(mu_) = false;
+  std::shared_ptr<lib::localsocket::Listener> listener_ GUARDED_BY(mu_);
 };
 std::string LockSocketName(const ID& id);
 // Whether the holder of the lock file id answers its socket.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "lib/sync/thread_safety.h"
+
 namespace engine1 {
 
 LockManager::LockManager(std::shared_ptr<lib::clock::Clock> clock) {
@@ -24,7 +26,7 @@ void LockManager::RefreshLoop() {
   for (;;) {
     if (lib::context::Sleep(ctx_, next - clock.Monotonic())) return;
     next += kRefreshPeriod;
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     for (auto& lock : locks_) {
       if (auto e = lock->Refresh(ctx_)) {
         std::string line = lib::fmt::Sprintf("Failed to refresh our lock file: %s\n", e);
@@ -50,7 +52,7 @@ Result<std::shared_ptr<Lock>> LockManager::NewLock(const Context& ctx, repositor
 
 Result<std::shared_ptr<Lock>> LockManager::Register(Result<std::shared_ptr<Lock>> lock) {
   if (!lock) return lock;
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   locks_.push_back(*lock);
   // The refresher outlives this call's context: the lock is held until released.
   if (!workerRunning_) {
@@ -61,14 +63,14 @@ Result<std::shared_ptr<Lock>> LockManager::Register(Result<std::shared_ptr<Lock>
 }
 
 Error LockManager::UnlockAndDeregister(const Context& ctx, const std::shared_ptr<Lock>& lock) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (auto e = lock->Unlock(ctx)) return e;
   std::erase(locks_, lock);
   return {};
 }
 
 Error LockManager::UnlockAndDeregisterAll(const Context& ctx) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   while (!locks_.empty()) {
     if (auto e = locks_.front()->Unlock(ctx)) return e;
     locks_.erase(locks_.begin());
@@ -77,22 +79,22 @@ Error LockManager::UnlockAndDeregisterAll(const Context& ctx) {
 }
 
 Error LockManager::Check(const Context& ctx, const std::shared_ptr<Lock>& lock) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return lock->Check(ctx);
 }
 
 void LockManager::WhenLost(const std::shared_ptr<Lock>& lock, std::function<void(const Error&)> fn) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   lock->WhenLost(std::move(fn));
 }
 
 Error LockManager::Lost(const std::shared_ptr<Lock>& lock) const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return lock->Lost();
 }
 
 std::vector<std::shared_ptr<Lock>> LockManager::Locks() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return locks_;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine1/lock.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1 {
 
@@ -39,9 +40,9 @@ class LockManager {
  private:
   Result<std::shared_ptr<Lock>> Register(Result<std::shared_ptr<Lock>> lock);
   void RefreshLoop();
-  mutable std::mutex mu_;
-  std::vector<std::shared_ptr<Lock>> locks_;
-  bool workerRunning_ = false;
+  mutable lib::sync::Mutex mu_;
+  std::vector<std::shared_ptr<Lock>> locks_ GUARDED_BY(mu_);
+  bool workerRunning_ GUARDED_BY(mu_) = false;
   Context ctx_;
   lib::context::CancelFunc stop_;
   std::thread worker_;

@@ -10,6 +10,7 @@
 #include "engine1/repository/key.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1 {
 
@@ -40,7 +41,7 @@ uint64_t RecordSize(const lib::fs::Win32FileAttributeData& w) {
   return (static_cast<uint64_t>(w.FileSizeHigh) << 32) | w.FileSizeLow;
 }
 
-std::shared_mutex userMu;
+lib::sync::SharedMutex userMu;
 std::map<std::string, std::string>& UserCache() {
   static std::map<std::string, std::string> m;
   return m;
@@ -88,12 +89,12 @@ Time ValidateNodeTime(const Time& t) {
 std::string LookupUsername(uint32_t uid) {
   std::string key = std::to_string(uid);
   {
-    std::shared_lock l(userMu);
+    lib::sync::ReaderLock l(userMu);
     auto it = UserCache().find(key);
     if (it != UserCache().end()) return it->second;
   }
   std::string name = SystemUsername(uid);
-  std::unique_lock l(userMu);
+  lib::sync::WriterLock l(userMu);
   UserCache()[key] = name;
   return name;
 }

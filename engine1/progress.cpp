@@ -6,6 +6,7 @@
 
 #include "lib/fmt/sprintf.h"
 #include "lib/format/format.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1 {
 
@@ -43,7 +44,7 @@ void Progress::Start() {
   cancel_ = std::move(cancel);
   running_.store(true);
   if (OnStart) {
-    std::lock_guard l(callbackMu_);
+    lib::sync::MutexLock l(callbackMu_);
     OnStart();
   }
   auto interval = Interval;
@@ -96,19 +97,19 @@ void Progress::Reset() {
 Stat Progress::GetStatistics() const { return cur_.Load(); }
 
 void Progress::SetOverageProperties(std::function<void()> handler, uint64_t limit) {
-  std::lock_guard l(callbackMu_);
+  lib::sync::MutexLock l(callbackMu_);
   overageHandler_ = std::move(handler);
   overageLimit_ = limit;
 }
 
 bool Progress::HasCalledOverageHandler() const {
-  std::lock_guard l(callbackMu_);
+  lib::sync::MutexLock l(callbackMu_);
   return !overageHandler_ && overageLimit_ != 0;
 }
 
 void Progress::Deliver(const Stat& s, bool ticker) {
   if (!OnUpdate) return;
-  std::lock_guard l(callbackMu_);
+  lib::sync::MutexLock l(callbackMu_);
   auto clock = Clock ? Clock : lib::clock::Real();
   OnUpdate(s, clock->Now() - start_, ticker);
   if (overageHandler_ && s.Bytes >= overageLimit_) {
@@ -126,7 +127,7 @@ void Progress::Done() {
   Stat s = GetStatistics();
   Deliver(s, false);
   if (OnDone) {
-    std::lock_guard l(callbackMu_);
+    lib::sync::MutexLock l(callbackMu_);
     auto clock = Clock ? Clock : lib::clock::Real();
     auto elapsed = clock->Now() - start_;
     if (OnUpdate) OnUpdate(s, elapsed, false);

@@ -17,6 +17,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/json/record.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1 {
 
@@ -76,7 +77,7 @@ class Progress {
 
  private:
   void Deliver(const Stat& s, bool ticker);
-  mutable std::mutex callbackMu_;
+  mutable lib::sync::Mutex callbackMu_;
   // Every worker of a backup reports each item it finishes: counters of their own, not
   // one lock that all of them queue on. A reading may mix two reports' fields, which a
   // progress line can bear.
@@ -90,8 +91,8 @@ class Progress {
   lib::clock::TimePoint start_{};
   lib::context::CancelFunc cancel_;
   std::jthread reporter_;
-  std::function<void()> overageHandler_;
-  uint64_t overageLimit_ = 0;
+  std::function<void()> overageHandler_ GUARDED_BY(callbackMu_);
+  uint64_t overageLimit_ GUARDED_BY(callbackMu_) = 0;
   std::atomic<bool> running_{false};
 };
 

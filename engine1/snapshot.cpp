@@ -10,6 +10,7 @@
 #include "lib/fmt/sprintf.h"
 #include "lib/sync/channel.h"
 #include "libquarn/storage/common/common.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1 {
 
@@ -76,7 +77,7 @@ Result<std::vector<SnapshotPtr>> LoadReadableSnapshots(const Context& ctx, RepoA
   using libquarn::storage::common::StatListInfo;
   auto [cctx, cancel] = lib::context::WithCancel(ctx);
   lib::sync::Channel<StatListInfo> queue(0);
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::vector<SnapshotPtr> list;
   Error loadErr, listErr;
   {
@@ -93,7 +94,7 @@ Result<std::vector<SnapshotPtr>> LoadReadableSnapshots(const Context& ctx, RepoA
           auto id = ParseID((*got)->Name);
           if (!id) continue;
           auto sn = LoadSnapshot_knownLength(cctx, repo, *id, (*got)->Size);
-          std::lock_guard l(mu);
+          lib::sync::MutexLock l(mu);
           if (!sn && unreadable && !cctx.Err() && IsDamaged(sn.error())) {
             unreadable->push_back(UnreadableSnapshot{*id, sn.error()});
             continue;

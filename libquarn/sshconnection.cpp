@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn {
 
@@ -130,8 +131,8 @@ lib::Error SSHHostKeyCheck::Check(std::string_view address, const SSHKey& server
 
 namespace {
 
-std::mutex homeMu;
-std::function<std::string()> homeLookup;
+lib::sync::Mutex homeMu;
+std::function<std::string()> homeLookup GUARDED_BY(homeMu);
 
 std::string AccountHome() {
   passwd pw{}, *res = nullptr;
@@ -147,14 +148,14 @@ std::string AccountHome() {
 std::string HomeDir() {
   std::function<std::string()> f;
   {
-    std::lock_guard l(homeMu);
+    lib::sync::MutexLock l(homeMu);
     f = homeLookup;
   }
   return f ? f() : AccountHome();
 }
 
 void SetHomeDirLookup(std::function<std::string()> lookup) {
-  std::lock_guard l(homeMu);
+  lib::sync::MutexLock l(homeMu);
   homeLookup = std::move(lookup);
 }
 

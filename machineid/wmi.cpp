@@ -7,6 +7,7 @@
 
 #include "lib/json/value.h"
 #include "lib/ntapi/diskview.h"
+#include "lib/sync/thread_safety.h"
 
 namespace machineid {
 namespace {
@@ -108,8 +109,8 @@ class FileWmiClient : public WmiClient {
   std::string path_;
 };
 
-std::mutex g_mu;
-WmiClient* g_test = nullptr;
+lib::sync::Mutex g_mu;
+WmiClient* g_test GUARDED_BY(g_mu) = nullptr;
 
 }  // namespace
 
@@ -117,7 +118,7 @@ std::unique_ptr<WmiClient> NewFileWmiClient(std::string path) { return std::make
 
 WmiClient& DefaultWmiClient() {
   {
-    std::lock_guard<std::mutex> l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     if (g_test) return *g_test;
   }
   // The variable is read at each call, so a test or a parent can point a process at
@@ -125,16 +126,16 @@ WmiClient& DefaultWmiClient() {
   const char* path = std::getenv(kWmiFileEnv);
   static UnavailableWmiClient unavailable;
   if (!path || !*path) return unavailable;
-  static std::mutex fileMu;
-  static std::map<std::string, std::unique_ptr<WmiClient>> files;
-  std::lock_guard<std::mutex> l(fileMu);
+  static lib::sync::Mutex fileMu;
+  static std::map<std::string, std::unique_ptr<WmiClient>> files GUARDED_BY(fileMu);
+  lib::sync::MutexLock l(fileMu);
   auto& c = files[path];
   if (!c) c = NewFileWmiClient(path);
   return *c;
 }
 
 void SetWmiClientForTest(WmiClient* c) {
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_test = c;
 }
 

@@ -33,6 +33,12 @@ bool IsTestCode(const std::string& rel) {
 
 bool Under(const std::string& rel, const std::string& folder) { return rel.starts_with(folder + "/"); }
 
+// Whether the code of a line, before any line comment, has re.
+bool CodeHas(const std::string& line, const std::regex& re) {
+  const auto comment = line.find("//");
+  return std::regex_search(comment == std::string::npos ? line : line.substr(0, comment), re);
+}
+
 // The Qt headers a unit of the GUI's core may include: those of Qt Core and Qt Network,
 // by module folder or by class name. The compiler's include root holds every module, so
 // it cannot refuse <QtWidgets/QMessageBox>; this scan and the core-alone program (a link
@@ -83,23 +89,35 @@ std::vector<Ban> Bans(const QtHeaders& qt, const std::set<std::string>& lockChec
       [](const std::string&) { return true; },
       [](const std::string& line, const std::string&) { return std::regex_search(line, invocationCast); },
       {{"tests/style_bans_test.cpp", "names the pattern"}}});
+  // Whether the lock analysis reads rel.
+  auto checked = [lockChecked](const std::string& rel) {
+    for (const std::string& d : lockChecked) {
+      if (rel == d || Under(rel, d)) return true;
+      // A single unit brings its header.
+      if (d.ends_with(".cpp") && rel == d.substr(0, d.size() - 4) + ".h") return true;
+    }
+    return false;
+  };
+  auto holdsPlainMutex = [](const std::string& line, const std::string&) { return CodeHas(line, plainMutex); };
+  bans.push_back(Ban{
+      "a plain standard mutex outside the folders the lock analysis checks",
+      "every folder whose units hold shared state is compiled by clang's thread-safety analysis "
+      "(QUARN_LOCK_CHECKED_DIRS in tests/CMakeLists.txt); a lock in a folder outside that list is a lock nobody "
+      "checks: the folder joins the list and its locks become lib/sync's, annotated with what they guard",
+      [checked](const std::string& rel) { return !IsTestCode(rel) && !checked(rel); },
+      holdsPlainMutex,
+      {{"lib/protecttrace/protecttrace.cpp",
+        "it reads the compiler's own backtrace.h, which clang cannot find; its one lock is taken by the first "
+        "fault and never let go, since the process ends with the report"},
+       {"engine1/index/master_index.h", "the index's locks change with its look-ups and are annotated with them"},
+       {"engine1/index/memoryidx/memoryidx.h", "the index's locks change with its look-ups and are annotated with them"},
+       {"engine1/index/boltidx/boltidx.h", "the index's locks change with its look-ups and are annotated with them"}}});
   bans.push_back(Ban{
       "a plain standard mutex in a folder whose locks the analysis checks",
       "clang's thread-safety analysis sees only lib/sync's Mutex and SharedMutex; state guarded by a standard "
       "mutex in a checked folder is state nobody checks",
-      [lockChecked](const std::string& rel) {
-        if (IsTestCode(rel)) return false;
-        for (const std::string& d : lockChecked) {
-          if (rel == d || Under(rel, d)) return true;
-          // A single unit brings its header.
-          if (d.ends_with(".cpp") && rel == d.substr(0, d.size() - 4) + ".h") return true;
-        }
-        return false;
-      },
-      [](const std::string& line, const std::string&) {
-        const auto comment = line.find("//");
-        return std::regex_search(comment == std::string::npos ? line : line.substr(0, comment), plainMutex);
-      },
+      [checked](const std::string& rel) { return !IsTestCode(rel) && checked(rel); },
+      holdsPlainMutex,
       {{"lib/sync/thread_safety.h", "wraps the standard mutexes as the capabilities the analysis knows"},
        {"lib/sync/channel.h",
         "the channel's waits unlock and lock again around a cancel callback and its select waits on another "
@@ -116,8 +134,7 @@ std::vector<Ban> Bans(const QtHeaders& qt, const std::set<std::string>& lockChec
       [](const std::string& rel) { return !IsTestCode(rel) && !Under(rel, "lib/fs"); },
       [](const std::string& line, const std::string&) {
         static const std::regex call(R"re((\brename(at2?)?\s*\(|SYS_renameat))re");
-        const auto comment = line.find("//");
-        return std::regex_search(comment == std::string::npos ? line : line.substr(0, comment), call);
+        return CodeHas(line, call);
       },
       {}});
   bans.push_back(Ban{
@@ -203,6 +220,7 @@ TEST(StyleBans, EachBanFindsItsFormAndOnlyThere) {
   put("engine1/checked/c.cpp", "std::mutex mu_;\nstd::shared_mutex rw_;\nlib::sync::Mutex ok_;  // not a std::mutex\n");
   put("engine1/checked/c_test.cpp", "std::mutex mu;\n");
   put("engine1/other/o.cpp", "std::mutex mu_;\nvoid f() { usleep(10); }\n");
+  put("engine1/other/o_test.cpp", "std::mutex mu;\n");
   put("quarnc/r/r.cpp", "int x;\n  if (::rename(a, b) != 0) {}\n// rename(a, b) in a comment\n"
       "std::filesystem::rename(a, b);\nrenameat (1, a, 2, b);\nsyscall(SYS_renameat2, 0);\nRenamed(x);\nint prename(1);\n");
   put("lib/fs/durable.cpp", "::rename(a, b);\n");
@@ -223,12 +241,14 @@ TEST(StyleBans, EachBanFindsItsFormAndOnlyThere) {
   const std::string qtBan = ": a Qt header other than Qt Core's and Qt Network's in the GUI's core: ";
   const std::string castBan = ": a const_cast of the invocation: ";
   const std::string mutexBan = ": a plain standard mutex in a folder whose locks the analysis checks: ";
+  const std::string uncheckedBan = ": a plain standard mutex outside the folders the lock analysis checks: ";
   const std::string renameBan = ": a move of a file's name outside the durability layer: ";
   const std::string sleepBan =
       ": a sleep in test code that is not marked \"// not a wait: <why>\" on its line or the one above: ";
   std::vector<std::string> want = {
       "engine1/checked/c.cpp:1" + mutexBan + "std::mutex mu_;",
       "engine1/checked/c.cpp:2" + mutexBan + "std::shared_mutex rw_;",
+      "engine1/other/o.cpp:1" + uncheckedBan + "std::mutex mu_;",
       "lib/x/x_test.cpp:1" + sleepBan + "for (int i = 0; i < 500 && !ready; i++) std::this_thread::sleep_for(10ms);",
       "lib/x/x_test.cpp:6" + sleepBan + "sleep(3600);",
       "pellory/core/a.cpp:5" + qtBan + "#include <QMessageBox>",

@@ -16,6 +16,7 @@
 #include "lib/fs/compressible/compressible.h"
 #include "lib/protecttrace/protecttrace.h"
 #include "quarnc/sz/sz.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::archiver {
 
@@ -148,7 +149,7 @@ void Archiver::freeBuf(std::vector<uint8_t> b) { bufs_.Put(std::move(b)); }
 
 std::unique_ptr<chunker::Chunker> Archiver::takeChunker(lib::io::Reader& rd) {
   {
-    std::lock_guard l(chunkersMu_);
+    lib::sync::MutexLock l(chunkersMu_);
     if (!chunkers_.empty()) {
       auto c = std::move(chunkers_.back());
       chunkers_.pop_back();
@@ -160,7 +161,7 @@ std::unique_ptr<chunker::Chunker> Archiver::takeChunker(lib::io::Reader& rd) {
 }
 
 void Archiver::putChunker(std::unique_ptr<chunker::Chunker> c) {
-  std::lock_guard l(chunkersMu_);
+  lib::sync::MutexLock l(chunkersMu_);
   chunkers_.push_back(std::move(c));
 }
 
@@ -168,23 +169,23 @@ namespace {
 
 // The saves of one stream: results in chunk order, and how many are still running.
 struct streamSaves {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::condition_variable done;
-  size_t running = 0;
-  std::vector<saveResult> results;
+  size_t running GUARDED_BY(mu) = 0;
+  std::vector<saveResult> results GUARDED_BY(mu);
 
   void Finish(size_t i, saveResult r) {
     // Notified under the lock: once the reader sees the last save finished, it may
     // return and end this record.
-    std::lock_guard l(mu);
+    lib::sync::MutexLock l(mu);
     results[i] = std::move(r);
     --running;
     done.notify_all();
   }
   // Every save refers to the stream's context and progress: all must end first.
   void WaitAll() {
-    std::unique_lock l(mu);
-    done.wait(l, [&] { return running == 0; });
+    lib::sync::MutexLock l(mu);
+    while (!(running == 0)) l.Wait(done);
   }
 };
 
@@ -215,7 +216,7 @@ Result<std::vector<saveResult>> Archiver::SaveIOReader(const Context& ctx, engin
     bufs_.Reserve(reserved);
     size_t index;
     {
-      std::lock_guard l(saves.mu);
+      lib::sync::MutexLock l(saves.mu);
       index = saves.results.size();
       saves.results.emplace_back();
       ++saves.running;
@@ -247,6 +248,7 @@ Result<std::vector<saveResult>> Archiver::SaveIOReader(const Context& ctx, engin
   }
   saves.WaitAll();
   if (readErr) return lib::Fail(readErr);
+  lib::sync::MutexLock l(saves.mu);
   for (auto& r : saves.results) {
     // A save cut short by the cancellation reports the cancellation itself.
     if (r.err) return lib::Fail(ctx.Err() ? ctx.Err() : r.err);

@@ -27,6 +27,7 @@
 #include "lib/io/io.h"
 #include "lib/semaphore/semaphore.h"
 #include "lib/sync/channel.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::pipe {
 class Entry;
@@ -163,8 +164,8 @@ class Archiver {
   // kept for the next chunks while the backup runs, within what is in flight.
   lib::bufferpool::Raise keepBuffers_{kChunkBytesInFlight};
   chunkBuffers bufs_;
-  std::mutex chunkersMu_;
-  std::vector<std::unique_ptr<chunker::Chunker>> chunkers_;
+  lib::sync::Mutex chunkersMu_;
+  std::vector<std::unique_ptr<chunker::Chunker>> chunkers_ GUARDED_BY(chunkersMu_);
   // Last, so that its threads end before what their saves use.
   saveWorkers workers_;
 };

@@ -14,6 +14,7 @@
 #include "lib/cpus/cpus.h"
 #include "lib/fs/fs.h"
 #include "lib/sync/scope_guard.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::archiver {
 
@@ -376,11 +377,11 @@ SnapshotResult Archiver::Snapshot(const Context& ctx, engine1::Progress* p, cons
     fileJobs.WakeSendersAt(kStageQueue / 2);
     dirJobs.WakeSendersAt(kStageQueue / 2);
 
-    std::mutex errMu;
+    lib::sync::Mutex errMu;
     Error fatal;
     auto setFatal = [&](Error err) {
       {
-        std::lock_guard l(errMu);
+        lib::sync::MutexLock l(errMu);
         if (!fatal) fatal = err;
       }
       wcancel();
@@ -460,7 +461,7 @@ Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& r
   lib::sync::ScopeGuard done([&] { engine1::Done(p); });
   auto vfs = pipe::NewVfs(NormalisePaths(roots), fs.NameRewrites);
   Stat total;
-  std::mutex totalMu;
+  lib::sync::Mutex totalMu;
   pipe::MiniWalker w;
   w.vfs = vfs.get();
   w.Fs = &fs;
@@ -474,7 +475,7 @@ Result<engine1::Stat> Scan(const Context& ctx, const std::vector<std::string>& r
       if (IsRegularFile(&info)) s.Bytes = static_cast<uint64_t>(std::max<int64_t>(0, info.Size()));
     }
     engine1::Report(p, s);
-    std::lock_guard l(totalMu);
+    lib::sync::MutexLock l(totalMu);
     total.Add(s);
     return Error();
   };

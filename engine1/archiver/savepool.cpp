@@ -1,6 +1,7 @@
 #include "engine1/archiver/savepool.h"
 
 #include "lib/protecttrace/protecttrace.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::archiver {
 
@@ -10,7 +11,7 @@ chunkBuffers::chunkBuffers(size_t initialCapacity, size_t inFlightLimit, size_t 
 
 std::vector<uint8_t> chunkBuffers::Get() {
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (!idle_.empty()) {
       auto b = std::move(idle_.back());
       idle_.pop_back();
@@ -25,38 +26,38 @@ std::vector<uint8_t> chunkBuffers::Get() {
 
 void chunkBuffers::Put(std::vector<uint8_t> b) {
   b.clear();
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (idle_.size() >= maxIdle_ || idleBytes_ + b.capacity() > idleByteLimit_) return;
   idleBytes_ += b.capacity();
   idle_.push_back(std::move(b));
 }
 
 void chunkBuffers::Reserve(size_t n) {
-  std::unique_lock l(mu_);
-  room_.wait(l, [&] { return inFlight_ == 0 || inFlight_ + n <= inFlightLimit_; });
+  lib::sync::MutexLock l(mu_);
+  while (!(inFlight_ == 0 || inFlight_ + n <= inFlightLimit_)) l.Wait(room_);
   inFlight_ += n;
 }
 
 void chunkBuffers::Release(size_t n) {
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     inFlight_ -= n;
   }
   room_.notify_all();
 }
 
 size_t chunkBuffers::InFlight() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return inFlight_;
 }
 
 size_t chunkBuffers::Idle() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return idle_.size();
 }
 
 size_t chunkBuffers::IdleBytes() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return idleBytes_;
 }
 
@@ -64,7 +65,7 @@ saveWorkers::saveWorkers(int threads) : limit_(threads < 1 ? 1 : threads) {}
 
 saveWorkers::~saveWorkers() {
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     stop_ = true;
   }
   work_.notify_all();
@@ -72,7 +73,7 @@ saveWorkers::~saveWorkers() {
 }
 
 void saveWorkers::Submit(std::move_only_function<void()> fn) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   queue_.push_back(std::move(fn));
   // Each idle thread takes one queued item; a thread starts for the rest.
   if (queue_.size() > static_cast<size_t>(idle_) && static_cast<int>(threads_.size()) < limit_) {
@@ -83,23 +84,23 @@ void saveWorkers::Submit(std::move_only_function<void()> fn) {
 }
 
 int saveWorkers::Threads() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return static_cast<int>(threads_.size());
 }
 
 void saveWorkers::Run() {
-  std::unique_lock l(mu_);
+  lib::sync::MutexLock l(mu_);
   for (;;) {
     ++idle_;
-    work_.wait(l, [&] { return stop_ || !queue_.empty(); });
+    while (!(stop_ || !queue_.empty())) l.Wait(work_);
     --idle_;
     if (queue_.empty()) return;
     auto fn = std::move(queue_.front());
     queue_.pop_front();
-    l.unlock();
+    l.Unlock();
     lib::protecttrace::DeferHandler([&] { fn(); });
     fn = nullptr;
-    l.lock();
+    l.Lock();
   }
 }
 

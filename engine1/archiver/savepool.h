@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::archiver {
 
@@ -41,11 +42,11 @@ class chunkBuffers {
 
  private:
   const size_t initialCapacity_, inFlightLimit_, maxIdle_, idleByteLimit_;
-  mutable std::mutex mu_;
+  mutable lib::sync::Mutex mu_;
   std::condition_variable room_;
-  size_t inFlight_ = 0;
-  size_t idleBytes_ = 0;
-  std::vector<std::vector<uint8_t>> idle_;
+  size_t inFlight_ GUARDED_BY(mu_) = 0;
+  size_t idleBytes_ GUARDED_BY(mu_) = 0;
+  std::vector<std::vector<uint8_t>> idle_ GUARDED_BY(mu_);
 };
 
 // A fixed number of threads that run submitted work in submission order. Threads start
@@ -65,11 +66,11 @@ class saveWorkers {
   void Run();
 
   const int limit_;
-  mutable std::mutex mu_;
+  mutable lib::sync::Mutex mu_;
   std::condition_variable work_;
-  std::deque<std::move_only_function<void()>> queue_;
-  int idle_ = 0;
-  bool stop_ = false;
+  std::deque<std::move_only_function<void()>> queue_ GUARDED_BY(mu_);
+  int idle_ GUARDED_BY(mu_) = 0;
+  bool stop_ GUARDED_BY(mu_) = false;
   std::vector<std::thread> threads_;
 };
 

@@ -1,18 +1,19 @@
 #include "engine1/backend/heldwrites.h"
 
 #include "libquarn/storage/common/common.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::backend {
 
 void WriteGate::Open() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (decided_) return;
   decided_ = true;
   cv_.notify_all();
 }
 
 void WriteGate::Fail(Error err) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (decided_) return;
   decided_ = true;
   err_ = std::move(err);
@@ -20,14 +21,14 @@ void WriteGate::Fail(Error err) {
 }
 
 void WriteGate::Revoke(Error err) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   decided_ = true;
   if (!err_) err_ = std::move(err);
   cv_.notify_all();
 }
 
 void WriteGate::CheckBeforeSnapshot(std::function<Error(const Context&)> check) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   snapshotCheck_ = std::move(check);
 }
 
@@ -35,7 +36,7 @@ Error WriteGate::WaitForSnapshot(const Context& ctx) {
   if (Error e = Wait(ctx)) return e;
   std::function<Error(const Context&)> check;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     check = snapshotCheck_;
   }
   if (check) {
@@ -46,23 +47,23 @@ Error WriteGate::WaitForSnapshot(const Context& ctx) {
 }
 
 bool WriteGate::Shut() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return !decided_;
 }
 
 Error WriteGate::Wait(const Context& ctx) {
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (decided_) return err_;
   }
   // The context's end must wake this waiter, which the condition alone would not. The
   // callback may run at once, so it is set up before the lock is taken.
   auto h = ctx.OnCancel([this] {
-    std::lock_guard g(mu_);
+    lib::sync::MutexLock g(mu_);
     cv_.notify_all();
   });
-  std::unique_lock l(mu_);
-  cv_.wait(l, [&] { return decided_ || ctx.Done(); });
+  lib::sync::MutexLock l(mu_);
+  while (!(decided_ || ctx.Done())) l.Wait(cv_);
   if (decided_) return err_;
   return ctx.Err();
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "engine1/backend.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::backend {
 
@@ -33,11 +34,11 @@ class WriteGate {
   bool Shut();
 
  private:
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   std::condition_variable cv_;
-  bool decided_ = false;
-  Error err_;
-  std::function<Error(const Context&)> snapshotCheck_;
+  bool decided_ GUARDED_BY(mu_) = false;
+  Error err_ GUARDED_BY(mu_);
+  std::function<Error(const Context&)> snapshotCheck_ GUARDED_BY(mu_);
 };
 
 class HeldWritesBackend final : public engine1::Backend {

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "lib/sync/thread_safety.h"
+
 namespace engine1::chunker {
 
 namespace {
@@ -26,7 +28,7 @@ void Append(std::vector<uint8_t>& data, const uint8_t* from, const uint8_t* to, 
 
 namespace {
 
-std::mutex tablesMu;
+lib::sync::Mutex tablesMu;
 std::map<uint64_t, std::shared_ptr<const Tables>>& TableCache() {
   static auto* cache = new std::map<uint64_t, std::shared_ptr<const Tables>>();
   return *cache;
@@ -56,7 +58,7 @@ constexpr size_t kLaneLen = 8192;
 std::shared_ptr<const Tables> TablesFor(Pol pol) {
   const int k = pol.Deg();
   if (k < 8 || k > 56) return nullptr;
-  std::lock_guard l(tablesMu);
+  lib::sync::MutexLock l(tablesMu);
   auto& cache = TableCache();
   auto it = cache.find(pol.Value());
   if (it != cache.end()) return it->second;

@@ -28,6 +28,7 @@
 #include "lib/cpus/cpus.h"
 #include "libquarn/crypto/gzip.h"
 #include "libquarn/crypto/primitives.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::crypto {
 
@@ -298,8 +299,8 @@ struct ThreadState {
 // page faults. The workspaces come from the buffer pool and go back to it, their pages
 // warm for the next.
 struct Workspaces {
-  std::mutex mu;
-  std::unordered_map<void*, Buffer> live;
+  lib::sync::Mutex mu;
+  std::unordered_map<void*, Buffer> live GUARDED_BY(mu);
 };
 
 Workspaces& TheWorkspaces() {
@@ -312,7 +313,7 @@ void* WorkspaceAlloc(void*, size_t n) {
   Buffer b = lib::bufferpool::TakeBuffer(n);
   void* p = b.data();
   Workspaces& w = TheWorkspaces();
-  std::lock_guard l(w.mu);
+  lib::sync::MutexLock l(w.mu);
   w.live.emplace(p, std::move(b));
   return p;
 }
@@ -322,7 +323,7 @@ void WorkspaceFree(void*, void* p) {
   Buffer b;
   {
     Workspaces& w = TheWorkspaces();
-    std::lock_guard l(w.mu);
+    lib::sync::MutexLock l(w.mu);
     auto it = w.live.find(p);
     if (it != w.live.end()) {
       b = std::move(it->second);
@@ -371,20 +372,20 @@ class CompressorPool {
 
   // A null context when zstd cannot make one.
   Lease Take() {
-    std::unique_lock l(mu_);
-    cv_.wait(l, [&] { return !free_.empty() || made_ < max_; });
+    lib::sync::MutexLock l(mu_);
+    while (!(!free_.empty() || made_ < max_)) l.Wait(cv_);
     if (!free_.empty()) {
       ZSTD_CCtx* c = free_.back();
       free_.pop_back();
       return Lease(*this, c);
     }
     made_++;
-    l.unlock();
+    l.Unlock();
     ZSTD_CCtx* c = Make();
     if (!c) {
-      l.lock();
+      l.Lock();
       made_--;
-      l.unlock();
+      l.Unlock();
       cv_.notify_one();
     }
     return Lease(*this, c);
@@ -402,17 +403,17 @@ class CompressorPool {
 
   void Give(ZSTD_CCtx* c) {
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       free_.push_back(c);
     }
     cv_.notify_one();
   }
 
   const unsigned max_;
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   std::condition_variable cv_;
-  std::vector<ZSTD_CCtx*> free_;
-  unsigned made_ = 0;
+  std::vector<ZSTD_CCtx*> free_ GUARDED_BY(mu_);
+  unsigned made_ GUARDED_BY(mu_) = 0;
 };
 
 CompressorPool& Compressors() {

@@ -7,6 +7,7 @@
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/retry/retry.h"
 #include "lib/vaultwatch/vaultwatch.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::multiloader {
 
@@ -22,7 +23,7 @@ MultiLoader::MultiLoader(const Context& ctx, RepoAccess& r) : r_(r) {
 MultiLoader::~MultiLoader() {
   cancel_();
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     work_.notify_all();
     room_.notify_all();
   }
@@ -34,15 +35,15 @@ MultiLoader::~MultiLoader() {
 // fill the next batch.
 void MultiLoader::Worker() {
   auto wake = ctx_.OnCancel([this] {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     work_.notify_all();
     room_.notify_all();
   });
   for (;;) {
     std::vector<Request> batch;
     {
-      std::unique_lock l(mu_);
-      work_.wait(l, [&] { return ctx_.Done() || (!pending_.empty() && busy_ < kMaxParallel); });
+      lib::sync::MutexLock l(mu_);
+      while (!(ctx_.Done() || (!pending_.empty() && busy_ < kMaxParallel))) l.Wait(work_);
       if (ctx_.Done()) return;
       while (!pending_.empty() && batch.size() < kMaxPerRequest) {
         batch.push_back(std::move(pending_.front()));
@@ -58,7 +59,7 @@ void MultiLoader::Worker() {
       // The slot holds one reply; a requester that stopped waiting leaves it unclaimed.
       (void)batch[i].reply->TrySend(std::move(replies[i]));
     }
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     busy_--;
   }
 }
@@ -119,12 +120,12 @@ MultiLoader::Reply MultiLoader::load(const Context& ctx, BlobType t, const ID& i
   {
     // A lone request, with a load to spare, is loaded at once on the caller's task, as
     // a worker would load it: handing it over would cost more than most loads.
-    std::unique_lock l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (pending_.empty() && busy_ < kMaxParallel && !ctx_.Done()) {
       busy_++;
-      l.unlock();
+      l.Unlock();
       Reply reply = std::move(loadBatch(ctx, {Request{BlobHandle{id, t}, read, nullptr}}).front());
-      l.lock();
+      l.Lock();
       busy_--;
       if (!pending_.empty()) work_.notify_one();
       return reply;
@@ -132,19 +133,19 @@ MultiLoader::Reply MultiLoader::load(const Context& ctx, BlobType t, const ID& i
   }
   auto slot = std::make_shared<lib::sync::Channel<Reply>>(1);
   {
-    std::unique_lock l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (pending_.size() >= kIncoming + kMaxPerRequest) {
       // The callback takes mu_ itself: registered and dropped without holding it.
-      l.unlock();
+      l.Unlock();
       auto wake = ctx.OnCancel([this] {
-        std::lock_guard g(mu_);
+        lib::sync::MutexLock g(mu_);
         room_.notify_all();
       });
-      l.lock();
-      room_.wait(l, [&] { return ctx.Done() || pending_.size() < kIncoming + kMaxPerRequest; });
-      l.unlock();
+      l.Lock();
+      while (!(ctx.Done() || pending_.size() < kIncoming + kMaxPerRequest)) l.Wait(room_);
+      l.Unlock();
       wake.Reset();
-      l.lock();
+      l.Lock();
     }
     if (Error e = ctx.Err()) return lib::Fail(e);
     pending_.push_back(Request{BlobHandle{id, t}, read, slot});
@@ -161,9 +162,9 @@ namespace {
 // request to a worker, which may still be decoding into it: each attempt has its own,
 // and the reader's refusal is read under the lock.
 struct Decoded {
-  std::mutex mu;
-  TreePtr tree;
-  Error refused;
+  lib::sync::Mutex mu;
+  TreePtr tree GUARDED_BY(mu);
+  Error refused GUARDED_BY(mu);
 };
 }  // namespace
 
@@ -182,13 +183,13 @@ Result<TreePtr> MultiLoader::LoadTree(const Context& ctx, const ID& id,
     auto d = std::make_shared<Decoded>();
     RepoAccess::StreamFunc read = [d, id, allowance](lib::io::Reader& text) -> Error {
       auto t = DecodeTreeStream(text, id, allowance.get());
-      std::lock_guard l(d->mu);
+      lib::sync::MutexLock l(d->mu);
       d->tree = t ? std::move(*t) : nullptr;
       d->refused = t ? nullptr : t.error();
       return d->refused;
     };
     auto b = load(c, TreeBlob, id, read);
-    std::lock_guard l(d->mu);
+    lib::sync::MutexLock l(d->mu);
     if (!b) {
       // What the tree's text holds is refused the same way at every attempt: it ends
       // the load as it stands, not as a failure of the vault's that was tried again.

@@ -16,6 +16,7 @@
 #include "engine1/tree.h"
 #include "lib/context/context.h"
 #include "lib/sync/channel.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::multiloader {
 
@@ -63,12 +64,12 @@ class MultiLoader {
   RepoAccess& r_;
   Context ctx_;
   lib::context::CancelFunc cancel_;
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   // Workers wait for requests, callers for room in the queue: each change wakes only
   // the side it concerns.
   std::condition_variable work_, room_;
-  int busy_ = 0;  // loads under way, by workers or on a caller's task; at most kMaxParallel
-  std::deque<Request> pending_;
+  int busy_ GUARDED_BY(mu_) = 0;  // loads under way, by workers or on a caller's task; at most kMaxParallel
+  std::deque<Request> pending_ GUARDED_BY(mu_);
   std::vector<std::jthread> workers_;
 };
 

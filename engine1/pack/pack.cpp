@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::pack {
 
@@ -24,7 +25,7 @@ uint32_t GetLE32(const uint8_t* p) {
 }  // namespace
 
 Result<size_t> Packer::Add(BlobType t, const ID& id, std::span<const uint8_t> data) {
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   Blob b{id, 0, bytes_, t};
   auto n = wr_->Write(data);
   size_t written = n ? *n : 0;
@@ -49,7 +50,7 @@ Result<std::vector<uint8_t>> EncodeHeader(std::span<const Blob> blobs) {
 }
 
 Result<uint64_t> Packer::Finalize() {
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   auto header = EncodeHeader(blobs_);
   if (!header) return lib::Fail(header.error());
   auto sealed = crypto::Encrypt(key_, *header, true);
@@ -69,21 +70,22 @@ Result<uint64_t> Packer::Finalize() {
 }
 
 uint64_t Packer::Size() const {
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   return bytes_;
 }
 
 size_t Packer::Count() const {
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   return blobs_.size();
 }
 
-const std::vector<Blob>& Packer::Blobs() const {
-  std::lock_guard lock(mu_);
+std::vector<Blob> Packer::Blobs() const {
+  lib::sync::MutexLock lock(mu_);
   return blobs_;
 }
 
 std::string Packer::String() const {
+  lib::sync::MutexLock lock(mu_);
   return lib::fmt::Sprintf("<Packer %d blobs, %d bytes>", blobs_.size(), bytes_);
 }
 

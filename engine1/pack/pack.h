@@ -14,6 +14,7 @@
 #include "engine1/id.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::pack {
 
@@ -41,17 +42,18 @@ class Packer {
   uint64_t Size() const;
   size_t Count() const;
   // The packer's own list; not to be changed.
-  const std::vector<Blob>& Blobs() const;
+  // A copy: a reference would outlive the lock while blobs are still added.
+  std::vector<Blob> Blobs() const;
   lib::io::Writer& Writer() const { return *wr_; }
   // "<Packer %d blobs, %d bytes>"
   std::string String() const;
 
  private:
-  std::vector<Blob> blobs_;
-  uint64_t bytes_ = 0;
+  std::vector<Blob> blobs_ GUARDED_BY(mu_);
+  uint64_t bytes_ GUARDED_BY(mu_) = 0;
   crypto::Key key_;
   lib::io::Writer* wr_;
-  mutable std::mutex mu_;
+  mutable lib::sync::Mutex mu_;
 };
 
 // The header plaintext of a list of blobs.

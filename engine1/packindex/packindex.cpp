@@ -8,6 +8,7 @@
 #include "engine1/walk/walk.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/sync/channel.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::packindex {
 
@@ -50,7 +51,7 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
   lib::sync::Channel<std::vector<BlobHandle>> lookups(kBatchQueue);
   Error walkErr;
   std::atomic<uint64_t> missing{0};
-  std::mutex resultMu;
+  lib::sync::Mutex resultMu;
   std::set<std::string> result;
   const ID root = *sn.Tree;
   {
@@ -72,7 +73,7 @@ Result<PackIndex> GeneratePackIndexForSnapshot(const Context& ctx, RepoAccess& r
             own.insert(pb->PackID.String());
           }
         }
-        std::lock_guard l(resultMu);
+        lib::sync::MutexLock l(resultMu);
         result.merge(own);
       });
     }

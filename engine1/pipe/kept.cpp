@@ -2,6 +2,7 @@
 
 #include "engine1/pipe/pipe.h"
 #include "lib/fs/native.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::pipe {
 
@@ -143,15 +144,20 @@ lib::fs::FileInfoPtr InfoOf(std::string name, const Facts& f) {
 bool KeptListings::Keep(const std::string& vfsPath, FolderListing listing) {
   const size_t n = listing.stats.size();
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (entries_ + n > max_ || kept_.contains(vfsPath)) return false;
   }
   Kept k;
   bool packed = listing.names && listing.names->size() == n;
   for (size_t i = 0; packed && i < n; i++) {
     const auto& st = listing.stats[i];
-    packed = st && st->info && typeid(*st->info) == typeid(lib::fs::NativeFileInfo) &&
-             lib::fs::AttributeData(*st->info) && st->info->Name() == (*listing.names)[i];
+    if (!st || !st->info) {
+      packed = false;
+      break;
+    }
+    const lib::fs::FileInfo& info = *st->info;
+    packed = typeid(info) == typeid(lib::fs::NativeFileInfo) && lib::fs::AttributeData(info) &&
+             info.Name() == (*listing.names)[i];
   }
   if (packed) {
     std::string prevName;
@@ -174,7 +180,7 @@ bool KeptListings::Keep(const std::string& vfsPath, FolderListing listing) {
     k.listing = std::make_unique<FolderListing>(std::move(listing));
   }
   const size_t bytes = k.packed.capacity();
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (entries_ + n > max_) return false;
   if (!kept_.try_emplace(vfsPath, std::move(k)).second) return false;
   entries_ += n;
@@ -185,7 +191,7 @@ bool KeptListings::Keep(const std::string& vfsPath, FolderListing listing) {
 std::optional<FolderListing> KeptListings::Take(const std::string& vfsPath) {
   Kept k;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     auto it = kept_.find(vfsPath);
     if (it == kept_.end()) return std::nullopt;
     auto node = kept_.extract(it);
@@ -211,17 +217,17 @@ std::optional<FolderListing> KeptListings::Take(const std::string& vfsPath) {
 }
 
 bool KeptListings::Contains(const std::string& vfsPath) const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return kept_.contains(vfsPath);
 }
 
 size_t KeptListings::Entries() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return entries_;
 }
 
 size_t KeptListings::Bytes() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return bytes_;
 }
 

@@ -30,6 +30,7 @@
 #include "lib/errors/errors.h"
 #include "lib/fs/fileinfo.h"
 #include "lib/sync/channel.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::pipe {
 
@@ -172,11 +173,11 @@ class KeptListings {
     size_t Entries() const { return listing ? listing->stats.size() : count; }
   };
 
-  mutable std::mutex mu_;
+  mutable lib::sync::Mutex mu_;
   size_t max_;
-  size_t entries_ = 0;
-  size_t bytes_ = 0;
-  std::unordered_map<std::string, Kept> kept_;
+  size_t entries_ GUARDED_BY(mu_) = 0;
+  size_t bytes_ GUARDED_BY(mu_) = 0;
+  std::unordered_map<std::string, Kept> kept_ GUARDED_BY(mu_);
 };
 
 // ---- The job walk ----
@@ -204,7 +205,7 @@ class FolderResults {
  private:
   std::vector<NodePtr> nodes_;
   std::atomic<size_t> left_;
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   std::condition_variable cv_;
 };
 

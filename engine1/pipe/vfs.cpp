@@ -8,6 +8,7 @@
 #include "engine1/pipe/pipe.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/fs/fs.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::pipe {
 
@@ -62,7 +63,7 @@ std::string JoinWith(std::string_view a, std::string_view b, char sep) {
   return out;
 }
 
-std::mutex readerMu;
+lib::sync::Mutex readerMu;
 DirReader& Reader() {
   static DirReader r;
   return r;
@@ -309,7 +310,7 @@ lib::Result<std::vector<std::string>> Vfs::Subdirs(std::string_view vfsPath, con
 
 lib::Result<std::vector<std::string>> readRealDirNames_once(std::string_view path) {
   {
-    std::lock_guard l(readerMu);
+    lib::sync::MutexLock l(readerMu);
     if (Reader()) return Reader()(path);
   }
   auto dir = lib::fs::Open(path);
@@ -331,7 +332,7 @@ lib::Result<std::vector<std::string>> readRealDirNames(const lib::context::Conte
 }
 
 void SetDirReaderForTest(DirReader r) {
-  std::lock_guard l(readerMu);
+  lib::sync::MutexLock l(readerMu);
   Reader() = std::move(r);
 }
 

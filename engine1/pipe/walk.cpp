@@ -12,6 +12,7 @@
 #include "lib/protecttrace/protecttrace.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/sz/sz.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::pipe {
 
@@ -70,7 +71,7 @@ class ListAhead {
   }
   ~ListAhead() {
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       stop_ = true;
     }
     workCv_.notify_all();
@@ -84,7 +85,7 @@ class ListAhead {
   void Request(const std::vector<std::string>& vfsPaths) {
     if (vfsPaths.empty()) return;
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       for (auto it = vfsPaths.rbegin(); it != vfsPaths.rend(); ++it) {
         if (slots_.size() >= kMaxAhead && !DropOldestLocked()) break;
         auto [slot, added] = slots_.try_emplace(*it);
@@ -96,23 +97,23 @@ class ListAhead {
 
   // The folder made ready: by a helper when it was asked for, else here.
   Prepared Take(const std::string& vfsPath) {
-    std::unique_lock l(mu_);
+    lib::sync::MutexLock l(mu_);
     auto it = slots_.find(vfsPath);
     if (it == slots_.end()) {
-      l.unlock();
+      l.Unlock();
       return Prepare(vfsPath);
     }
     if (it->second.state == State::Queued) {
       // Not started: cheaper to do it now than to wait for a helper.
       slots_.erase(it);
-      l.unlock();
+      l.Unlock();
       return Prepare(vfsPath);
     }
-    doneCv_.wait(l, [&] { return it->second.state == State::Done; });
+    while (!(it->second.state == State::Done)) l.Wait(doneCv_);
     Prepared got = std::move(it->second.prepared);
     slots_.erase(it);
     readyEntries_ -= got.children.size();
-    l.unlock();
+    l.Unlock();
     workCv_.notify_all();
     return got;
   }
@@ -131,7 +132,7 @@ class ListAhead {
   static constexpr size_t kMaxReadyEntries = 4096;
 
   // Forgets the oldest request not yet taken up; false when there is none.
-  bool DropOldestLocked() {
+  bool DropOldestLocked() REQUIRES(mu_) {
     while (!queue_.empty()) {
       std::string path = std::move(queue_.back());
       queue_.pop_back();
@@ -222,9 +223,9 @@ class ListAhead {
   }
 
   void Work() {
-    std::unique_lock l(mu_);
+    lib::sync::MutexLock l(mu_);
     for (;;) {
-      workCv_.wait(l, [&] { return stop_ || (!queue_.empty() && readyEntries_ < kMaxReadyEntries); });
+      while (!(stop_ || (!queue_.empty() && readyEntries_ < kMaxReadyEntries))) l.Wait(workCv_);
       if (stop_) return;
       std::string path = std::move(queue_.front());
       queue_.pop_front();
@@ -232,9 +233,9 @@ class ListAhead {
       // Taken up by the walk itself meanwhile.
       if (it == slots_.end() || it->second.state != State::Queued) continue;
       it->second.state = State::Listing;
-      l.unlock();
+      l.Unlock();
       Prepared prepared = Prepare(path);
-      l.lock();
+      l.Lock();
       it = slots_.find(path);  // a listing slot stays until the walk takes it
       readyEntries_ += prepared.children.size();
       it->second.prepared = std::move(prepared);
@@ -247,12 +248,12 @@ class ListAhead {
   const Vfs& vfs_;
   const filter::FilterSet& fs_;
   KeptListings* known_;
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   std::condition_variable workCv_, doneCv_;
-  bool stop_ = false;
-  size_t readyEntries_ = 0;
-  std::deque<std::string> queue_;
-  std::unordered_map<std::string, Slot> slots_;
+  bool stop_ GUARDED_BY(mu_) = false;
+  size_t readyEntries_ GUARDED_BY(mu_) = 0;
+  std::deque<std::string> queue_ GUARDED_BY(mu_);
+  std::unordered_map<std::string, Slot> slots_ GUARDED_BY(mu_);
   std::vector<std::jthread> helpers_;
 };
 
@@ -342,7 +343,7 @@ void FolderResults::Set(size_t i, NodePtr node) {
   // Only the last result wakes the folder's task; the lock orders the wake-up after
   // the waiter's last look.
   if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     cv_.notify_all();
   }
 }
@@ -350,11 +351,11 @@ void FolderResults::Set(size_t i, NodePtr node) {
 lib::Error FolderResults::Wait(const lib::context::Context& ctx) {
   if (Ready()) return {};
   auto h = ctx.OnCancel([this] {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     cv_.notify_all();
   });
-  std::unique_lock l(mu_);
-  cv_.wait(l, [&] { return Ready() || ctx.Done(); });
+  lib::sync::MutexLock l(mu_);
+  while (!(Ready() || ctx.Done())) l.Wait(cv_);
   if (Ready()) return {};
   return ctx.Err();
 }
@@ -397,7 +398,7 @@ void MiniWalker::Walk(const lib::context::Context& ctx, std::string_view vfsPath
 }
 
 void MiniWalker::WalkParallel(const lib::context::Context& ctx, std::string_view vfsPath, int tasks) const {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::condition_variable cv;
   std::deque<Item> queue;
   size_t busy = 0;
@@ -406,9 +407,9 @@ void MiniWalker::WalkParallel(const lib::context::Context& ctx, std::string_view
     for (;;) {
       Item item;
       {
-        std::unique_lock l(mu);
+        lib::sync::MutexLock l(mu);
         // Finished when nothing is queued and no task can queue more.
-        cv.wait(l, [&] { return !queue.empty() || busy == 0; });
+        while (!(!queue.empty() || busy == 0)) l.Wait(cv);
         if (queue.empty()) return;
         item = std::move(queue.front());
         queue.pop_front();
@@ -417,7 +418,7 @@ void MiniWalker::WalkParallel(const lib::context::Context& ctx, std::string_view
       std::vector<Item> more;
       visit(ctx, std::move(item), &more);
       {
-        std::lock_guard l(mu);
+        lib::sync::MutexLock l(mu);
         for (auto& m : more) queue.push_back(std::move(m));
         busy--;
       }

@@ -107,7 +107,7 @@ class Packer {
   Result<size_t> Add(BlobType t, const engine1::ID& id, std::span<const uint8_t> data) {
     return pk_->Add(t, id, data);
   }
-  const std::vector<Blob>& Blobs() const { return pk_->Blobs(); }
+  std::vector<Blob> Blobs() const { return pk_->Blobs(); }
   size_t Count() const { return pk_->Count(); }
   Result<uint64_t> Finalize() { return pk_->Finalize(); }
   uint64_t Size() const { return pk_->Size(); }

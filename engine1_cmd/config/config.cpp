@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "lib/sync/thread_safety.h"
+
 
 namespace engine1_cmd::config {
 
@@ -95,17 +97,17 @@ Error UnlockAll_BackgroundContext() { return UnlockAll(lib::context::Context::Ba
 Error ReleaseWithNotice(const std::function<Error()>& release, const std::function<void()>& notice,
                         lib::clock::Clock& clock) {
   struct Shared {
-    std::mutex mu;
-    bool done = false;
+    lib::sync::Mutex mu;
+    bool done GUARDED_BY(mu) = false;
   };
   auto shared = std::make_shared<Shared>();
   auto timer = clock.AfterFunc(std::chrono::seconds(30), [shared, notice] {
-    std::lock_guard<std::mutex> l(shared->mu);
+    lib::sync::MutexLock l(shared->mu);
     if (!shared->done) notice();
   });
   Error e = release();
   {
-    std::lock_guard<std::mutex> l(shared->mu);
+    lib::sync::MutexLock l(shared->mu);
     shared->done = true;
   }
   timer->Stop();

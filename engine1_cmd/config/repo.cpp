@@ -17,6 +17,7 @@
 #include "lib/lineproto/control.h"
 #include "quarn_testhooks.h"
 #include "quarnc/sz/sz.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1_cmd::config {
 
@@ -42,8 +43,8 @@ lib::Result<engine1::SnapshotPtr> LoadSelectedSnapshot(const lib::context::Conte
 }
 
 namespace {
-std::mutex g_mu;
-BackendOpener g_opener;
+lib::sync::Mutex g_mu;
+BackendOpener g_opener GUARDED_BY(g_mu);
 
 int64_t UnixSeconds(lib::clock::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
@@ -59,7 +60,7 @@ lib::Result<std::shared_ptr<engine1::Backend>> OpenEngineBackend(
 }
 
 void SetBackendOpener(BackendOpener opener) {
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_opener = std::move(opener);
 }
 
@@ -67,7 +68,7 @@ lib::Result<std::shared_ptr<engine1::Backend>> OpenBackend(const lib::context::C
                                                            const GlobalOptions& global) {
   BackendOpener opener;
   {
-    std::lock_guard<std::mutex> l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     opener = g_opener;
   }
   if (!opener) return OpenEngineBackend(ctx, global.Repo, global.Vlimit);
@@ -126,7 +127,7 @@ lib::Result<std::shared_ptr<engine1::repository::Repository>> OpenRepository(con
 }
 
 bool CachedSnapshotSet::Add(const engine1::ID& id) {
-  std::lock_guard<std::mutex> l(mu_);
+  lib::sync::MutexLock l(mu_);
   return ids_.insert(id.String()).second;
 }
 

@@ -17,6 +17,7 @@
 #include "lib/clock/clock.h"
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::repository {
 class Repository;
@@ -64,8 +65,8 @@ class CachedSnapshotSet {
   bool Add(const engine1::ID& id);
 
  private:
-  std::mutex mu_;
-  std::set<std::string> ids_;
+  lib::sync::Mutex mu_;
+  std::set<std::string> ids_ GUARDED_BY(mu_);
 };
 
 // Pre-loads the trees of the snapshots into the vault's cache layer: nothing for an

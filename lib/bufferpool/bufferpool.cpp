@@ -5,6 +5,8 @@
 #include <mutex>
 #include <variant>
 
+#include "lib/sync/thread_safety.h"
+
 namespace lib::bufferpool {
 
 namespace {
@@ -18,10 +20,10 @@ size_t CapacityOf(const Kept& k) {
 }
 
 struct Pool {
-  std::mutex mu;
-  std::vector<Kept> kept;
-  size_t bytes = 0;
-  size_t made = 0;
+  lib::sync::Mutex mu;
+  std::vector<Kept> kept GUARDED_BY(mu);
+  size_t bytes GUARDED_BY(mu) = 0;
+  size_t made GUARDED_BY(mu) = 0;
 };
 
 Pool& TheInstance() {
@@ -45,7 +47,7 @@ size_t Rounded(size_t n) {
 
 // Takes kept buffers out of p, the smallest first, until their capacity comes to at
 // least n or none is left; p.mu held.
-void TakeOutLocked(Pool& p, size_t n, std::vector<Kept>& out) {
+void TakeOutLocked(Pool& p, size_t n, std::vector<Kept>& out) REQUIRES(p.mu) {
   std::sort(p.kept.begin(), p.kept.end(),
             [](const Kept& a, const Kept& b) { return CapacityOf(a) > CapacityOf(b); });
   size_t freed = 0;
@@ -69,7 +71,7 @@ V TakeFor(size_t n) {
   std::vector<Kept> room;
   {
     Pool& p = TheInstance();
-    std::unique_lock l(p.mu);
+    lib::sync::MutexLock l(p.mu);
     // The buffer of the smallest capacity that holds n: a larger one would hold a
     // small blob's place in a bound on the work in flight at its own size, and be
     // missing when a blob that needs it comes. Among byte vectors of that capacity,
@@ -90,7 +92,7 @@ V TakeFor(size_t n) {
       p.kept[best] = std::move(p.kept.back());
       p.kept.pop_back();
       p.bytes -= b.capacity();
-      l.unlock();
+      l.Unlock();
       b.resize(n);
       return b;
     }
@@ -116,7 +118,7 @@ void GiveBack(V&& b) {
   if (mine.capacity() < MinKept<V>() || mine.capacity() > kMaxKeptBytes) return;
   std::vector<Kept> evicted;
   Pool& p = TheInstance();
-  std::unique_lock l(p.mu);
+  lib::sync::MutexLock l(p.mu);
   // When full, smaller buffers make room for a larger one: a large one serves any
   // request, a small one misses the large blobs, which then cost a fresh mapping each.
   while (!p.kept.empty() && (p.kept.size() >= kMaxKeptBuffers || p.bytes + mine.capacity() > bound)) {
@@ -133,7 +135,7 @@ void GiveBack(V&& b) {
     p.bytes += mine.capacity();
     p.kept.emplace_back(std::move(mine));
   }
-  l.unlock();
+  l.Unlock();
   // Freed outside the lock: unmapping a large block is a system call.
 }
 
@@ -146,7 +148,7 @@ Raise::~Raise() {
   // What the pool holds beyond the bound left goes now, not only as buffers come back.
   Pool& p = TheInstance();
   std::vector<Kept> over;
-  std::lock_guard l(p.mu);
+  lib::sync::MutexLock l(p.mu);
   const size_t bound = KeptBound().Get();
   if (p.bytes > bound) TakeOutLocked(p, p.bytes - bound, over);
 }
@@ -174,7 +176,7 @@ void Give(Buffer&& b) { GiveBack(std::move(b)); }
 
 Held Holding() {
   Pool& p = TheInstance();
-  std::lock_guard l(p.mu);
+  lib::sync::MutexLock l(p.mu);
   return Held{p.kept.size(), p.bytes, p.made};
 }
 
@@ -182,7 +184,7 @@ void Drain() {
   std::vector<Kept> all;
   Pool& p = TheInstance();
   {
-    std::lock_guard l(p.mu);
+    lib::sync::MutexLock l(p.mu);
     all.swap(p.kept);
     p.bytes = 0;
   }

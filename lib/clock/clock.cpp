@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "quarn_testhooks.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::clock {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 class TimerThread {
  public:
   struct Item {
+    // Under the timer thread's mu_.
     std::function<void()> fn;
     bool stopped = false;
     bool fired = false;
@@ -33,7 +35,7 @@ class TimerThread {
     item->fn = std::move(fn);
     auto due = std::chrono::steady_clock::now() + d;
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       q_.emplace(due, item);
     }
     cv_.notify_one();
@@ -44,7 +46,7 @@ class TimerThread {
   }
 
   bool StopItem(const std::shared_ptr<Item>& item) {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (item->fired || item->stopped) return false;
     item->stopped = true;
     item->fn = nullptr;
@@ -55,16 +57,16 @@ class TimerThread {
   TimerThread() : th_([this] { Run(); }) { th_.detach(); }
 
   void Run() {
-    std::unique_lock l(mu_);
+    lib::sync::MutexLock l(mu_);
     for (;;) {
       if (q_.empty()) {
-        cv_.wait(l);
+        l.Wait(cv_);
         continue;
       }
       auto it = q_.begin();
       auto now = std::chrono::steady_clock::now();
       if (it->first > now) {
-        cv_.wait_until(l, it->first);
+        l.WaitUntil(cv_, it->first);
         continue;
       }
       auto item = it->second;
@@ -72,15 +74,15 @@ class TimerThread {
       if (item->stopped) continue;
       item->fired = true;
       auto fn = std::move(item->fn);
-      l.unlock();
+      l.Unlock();
       if (fn) fn();
-      l.lock();
+      l.Lock();
     }
   }
 
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   std::condition_variable cv_;
-  std::multimap<std::chrono::steady_clock::time_point, std::shared_ptr<Item>> q_;
+  std::multimap<std::chrono::steady_clock::time_point, std::shared_ptr<Item>> q_ GUARDED_BY(mu_);
   std::thread th_;
 };
 
@@ -173,24 +175,24 @@ class FakeClock::FakeTimer final : public Timer {
 FakeClock::FakeClock(TimePoint start) : now_(start) {}
 
 TimePoint FakeClock::Now() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return now_ + std::chrono::duration_cast<TimePoint::duration>(wallOffset_);
 }
 
 Duration FakeClock::Monotonic() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return now_.time_since_epoch();
 }
 
 void FakeClock::Step(Duration d) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   wallOffset_ += d;
 }
 
 std::shared_ptr<Timer> FakeClock::AfterFunc(Duration d, std::function<void()> fn) {
-  std::unique_lock l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (d <= Duration::zero()) {
-    l.unlock();
+    l.Unlock();
     fn();
     return std::make_shared<FakeTimer>(std::weak_ptr<FakeClock>(), TimePoint(), 0);
   }
@@ -202,7 +204,7 @@ std::shared_ptr<Timer> FakeClock::AfterFunc(Duration d, std::function<void()> fn
 }
 
 bool FakeClock::StopTimer(TimePoint due, uint64_t id) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   auto [b, e] = timers_.equal_range(due);
   for (auto it = b; it != e; ++it) {
     if (it->second.id == id) {
@@ -215,7 +217,7 @@ bool FakeClock::StopTimer(TimePoint due, uint64_t id) {
 }
 
 void FakeClock::Advance(Duration d) {
-  std::unique_lock l(mu_);
+  lib::sync::MutexLock l(mu_);
   TimePoint target = now_ + std::chrono::duration_cast<TimePoint::duration>(d);
   for (;;) {
     auto it = timers_.begin();
@@ -224,9 +226,9 @@ void FakeClock::Advance(Duration d) {
     auto fn = std::move(it->second.fn);
     timers_.erase(it);
     cv_.notify_all();
-    l.unlock();
+    l.Unlock();
     fn();
-    l.lock();
+    l.Lock();
   }
   now_ = std::max(now_, target);
 }
@@ -240,7 +242,7 @@ void FakeClock::Set(TimePoint t) {
 bool FakeClock::AdvanceToNext() {
   Duration d;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (timers_.empty()) return false;
     d = timers_.begin()->first - now_;
   }
@@ -249,13 +251,13 @@ bool FakeClock::AdvanceToNext() {
 }
 
 size_t FakeClock::PendingTimers() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return timers_.size();
 }
 
 void FakeClock::WaitForTimers(size_t n) const {
-  std::unique_lock l(mu_);
-  cv_.wait(l, [&] { return timers_.size() >= n; });
+  lib::sync::MutexLock l(mu_);
+  while (timers_.size() < n) l.Wait(cv_);
 }
 
 }  // namespace lib::clock

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include "lib/sync/thread_safety.h"
 
 namespace lib::clock {
 
@@ -76,13 +77,13 @@ class FakeClock final : public Clock, public std::enable_shared_from_this<FakeCl
     std::function<void()> fn;
   };
   class FakeTimer;
-  bool StopTimer(TimePoint due, uint64_t id);
-  mutable std::mutex mu_;
+  bool StopTimer(TimePoint due, uint64_t id) EXCLUDES(mu_);
+  mutable lib::sync::Mutex mu_;
   mutable std::condition_variable cv_;
-  TimePoint now_;  // the timers' timeline: the monotonic reading
-  Duration wallOffset_{0};  // wall time minus now_
-  uint64_t next_ = 1;
-  std::multimap<TimePoint, Entry> timers_;
+  TimePoint now_ GUARDED_BY(mu_);  // the timers' timeline: the monotonic reading
+  Duration wallOffset_ GUARDED_BY(mu_){0};  // wall time minus now_
+  uint64_t next_ GUARDED_BY(mu_) = 1;
+  std::multimap<TimePoint, Entry> timers_ GUARDED_BY(mu_);
 };
 
 }  // namespace lib::clock

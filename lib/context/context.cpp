@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/sync/thread_safety.h"
+
 namespace lib::context {
 
 const Error& Canceled() {
@@ -19,32 +21,32 @@ const Error& DeadlineExceeded() {
 }
 
 struct State : std::enable_shared_from_this<State> {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::condition_variable cv;
   bool cancellable = false;
   // Set once err is, after it: a reader that sees true finds err set under mu.
   std::atomic<bool> done{false};
-  Error err;
-  Error cause;
+  Error err GUARDED_BY(mu);
+  Error cause GUARDED_BY(mu);
   std::optional<TimePoint> deadline;
   std::shared_ptr<lib::clock::Clock> clock;
   std::shared_ptr<State> parent;  // for values and clock lookup
   std::string key;
   std::any value;
   bool hasValue = false;
-  uint64_t nextId = 1;
-  std::map<uint64_t, std::function<void()>> callbacks;
+  uint64_t nextId GUARDED_BY(mu) = 1;
+  std::map<uint64_t, std::function<void()>> callbacks GUARDED_BY(mu);
   // While a cancelling thread runs callbacks: the thread and the callback it runs.
-  std::thread::id runner;
-  uint64_t running = 0;
-  CallbackHandle parentLink;
-  std::shared_ptr<lib::clock::Timer> timer;
+  std::thread::id runner GUARDED_BY(mu);
+  uint64_t running GUARDED_BY(mu) = 0;
+  CallbackHandle parentLink GUARDED_BY(mu);
+  std::shared_ptr<lib::clock::Timer> timer GUARDED_BY(mu);
 
   void Cancel(Error e, Error c) {
     std::map<uint64_t, std::function<void()>> cbs;
     std::shared_ptr<lib::clock::Timer> t;
     {
-      std::unique_lock l(mu);
+      lib::sync::MutexLock l(mu);
       if (err || !cancellable) return;
       err = std::move(e);
       cause = c ? std::move(c) : err;
@@ -57,13 +59,13 @@ struct State : std::enable_shared_from_this<State> {
     if (t) t->Stop();
     for (auto& [id, fn] : cbs) {
       {
-        std::lock_guard l(mu);
+        lib::sync::MutexLock l(mu);
         running = id;
       }
       fn();
     }
     {
-      std::lock_guard l(mu);
+      lib::sync::MutexLock l(mu);
       running = 0;
       runner = std::thread::id();
       cv.notify_all();
@@ -71,7 +73,7 @@ struct State : std::enable_shared_from_this<State> {
     // The link to the parent is no longer needed.
     CallbackHandle link;
     {
-      std::lock_guard l(mu);
+      lib::sync::MutexLock l(mu);
       link = std::move(parentLink);
     }
   }
@@ -95,11 +97,11 @@ bool CallbackHandle::Reset() {
   auto s = std::move(s_);
   uint64_t id = id_;
   id_ = 0;
-  std::unique_lock l(s->mu);
+  lib::sync::MutexLock l(s->mu);
   if (s->callbacks.erase(id)) return true;
   // Already taken by a cancellation: wait until it has run, unless we are inside it.
   if (s->runner != std::this_thread::get_id()) {
-    s->cv.wait(l, [&] { return s->runner == std::thread::id() || (s->running != id && s->running > id); });
+    while (!(s->runner == std::thread::id() || (s->running != id && s->running > id))) l.Wait(s->cv);
   }
   return false;
 }
@@ -133,7 +135,7 @@ void Link(const Context& parent, const std::shared_ptr<State>& s) {
   auto h = parent.OnCancel([w, parent] {
     if (auto c = w.lock()) c->Cancel(parent.Err(), parent.Cause());
   });
-  std::lock_guard l(s->mu);
+  lib::sync::MutexLock l(s->mu);
   if (!s->err) s->parentLink = std::move(h);
 }
 
@@ -153,7 +155,7 @@ Error Context::Err() const {
   for (State* s = s_.get(); s; s = s->parent.get()) {
     if (s->cancellable) {
       if (!s->done.load(std::memory_order_acquire)) return {};
-      std::lock_guard l(s->mu);
+      lib::sync::MutexLock l(s->mu);
       return s->err;
     }
   }
@@ -163,7 +165,7 @@ Error Context::Err() const {
 Error Context::Cause() const {
   for (State* s = s_.get(); s; s = s->parent.get()) {
     if (s->cancellable) {
-      std::lock_guard l(s->mu);
+      lib::sync::MutexLock l(s->mu);
       return s->cause;
     }
   }
@@ -173,25 +175,25 @@ Error Context::Cause() const {
 std::optional<TimePoint> Context::Deadline() const { return s_->deadline; }
 
 void Context::Wait() const {
-  std::mutex m;
+  lib::sync::Mutex m;
   std::condition_variable cv;
   bool done = false;
   auto h = OnCancel([&] {
-    std::lock_guard l(m);
+    lib::sync::MutexLock l(m);
     done = true;
     cv.notify_all();
   });
-  std::unique_lock l(m);
-  cv.wait(l, [&] { return done; });
+  lib::sync::MutexLock l(m);
+  while (!done) l.Wait(cv);
 }
 
 CallbackHandle Context::OnCancel(std::function<void()> fn) const {
   State* s = s_.get();
   while (s && !s->cancellable) s = s->parent.get();
   if (!s) return {};  // never cancelled
-  std::unique_lock l(s->mu);
+  lib::sync::MutexLock l(s->mu);
   if (s->err) {
-    l.unlock();
+    l.Unlock();
     fn();
     return {};
   }
@@ -237,7 +239,7 @@ WithCancelResult WithDeadline(const Context& parent, TimePoint deadline) {
     auto t = s->clock->AfterFunc(std::chrono::duration_cast<Duration>(d), [w] {
       if (auto c = w.lock()) c->Cancel(DeadlineExceeded(), {});
     });
-    std::lock_guard l(s->mu);
+    lib::sync::MutexLock l(s->mu);
     if (!s->err) s->timer = std::move(t);
     else t->Stop();
   }
@@ -276,11 +278,11 @@ Error Sleep(const Context& ctx, Duration d) {
   if (d <= Duration::zero()) return {};
   // Shared, because a timer that fires as we stop it may still run after we return.
   struct Waiter {
-    std::mutex m;
+    lib::sync::Mutex m;
     std::condition_variable cv;
-    bool done = false;
+    bool done GUARDED_BY(m) = false;
     void Wake() {
-      std::lock_guard l(m);
+      lib::sync::MutexLock l(m);
       done = true;
       cv.notify_all();
     }
@@ -289,8 +291,8 @@ Error Sleep(const Context& ctx, Duration d) {
   auto t = ctx.Clock().AfterFunc(d, [w] { w->Wake(); });
   auto h = ctx.OnCancel([w] { w->Wake(); });
   {
-    std::unique_lock l(w->m);
-    w->cv.wait(l, [&] { return w->done; });
+    lib::sync::MutexLock l(w->m);
+    while (!w->done) l.Wait(w->cv);
   }
   t->Stop();
   h.Reset();

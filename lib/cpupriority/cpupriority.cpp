@@ -10,12 +10,14 @@
 #include <mutex>
 #include <vector>
 
+#include "lib/sync/thread_safety.h"
+
 namespace lib::cpupriority {
 namespace {
 
-std::mutex g_mu;
-bool g_background = false;
-SetPriorityClassFunc g_set;
+lib::sync::Mutex g_mu;
+bool g_background GUARDED_BY(g_mu) = false;
+SetPriorityClassFunc g_set GUARDED_BY(g_mu);
 
 constexpr int kIoprioClassShift = 13;
 constexpr int kIoprioClassNone = 0;
@@ -57,7 +59,7 @@ Error ApplyPriorityClass(uint32_t cls) {
 }
 
 Error SetPriority(CpuPriority level) {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   uint32_t cls;
   bool background;
   switch (level) {
@@ -82,12 +84,12 @@ Error SetPriority(CpuPriority level) {
 }
 
 void SetPriorityClassForTest(SetPriorityClassFunc f) {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_set = std::move(f);
 }
 
 void ResetForTest() {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_background = false;
 }
 

@@ -7,13 +7,14 @@
 #include <mutex>
 
 #include "lib/heldoutput/heldoutput.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::diaglog {
 
 namespace {
-std::mutex g_mu;
-Writer g_out = WriteStderr;
-int g_flags = kStdFlags;
+lib::sync::Mutex g_mu;
+Writer g_out GUARDED_BY(g_mu) = WriteStderr;
+int g_flags GUARDED_BY(g_mu) = kStdFlags;
 }  // namespace
 
 lib::errors::Error WriteStderr(std::string_view line) {
@@ -29,17 +30,17 @@ lib::errors::Error WriteStderr(std::string_view line) {
 }
 
 void SetOutput(Writer w) {
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_out = std::move(w);
 }
 
 void SetFlags(int flags) {
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_flags = flags;
 }
 
 int Flags() {
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   return g_flags;
 }
 
@@ -63,7 +64,7 @@ std::string Prefix(int flags) {
 
 lib::errors::Error Output(std::string_view message) {
   // One write per line, under the lock, so lines of different tasks never mix.
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   std::string line = Prefix(g_flags);
   line += message;
   if (line.empty() || line.back() != '\n') line += '\n';

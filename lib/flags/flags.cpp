@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "lib/fmt/sprintf.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::flags {
 
@@ -369,9 +370,9 @@ Error FlagSet::Parse(const std::vector<std::string>& arguments) {
 }
 
 namespace {
-std::mutex g_mu;
-std::function<void()> g_usage;
-std::vector<std::string> g_args;
+lib::sync::Mutex g_mu;
+std::function<void()> g_usage GUARDED_BY(g_mu);
+std::vector<std::string> g_args GUARDED_BY(g_mu);
 }  // namespace
 
 FlagSet& CommandLine() {
@@ -384,14 +385,14 @@ FlagSet& CommandLine() {
 }
 
 void SetUsage(std::function<void()> usage) {
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_usage = std::move(usage);
 }
 
 void Usage() {
   std::function<void()> u;
   {
-    std::lock_guard<std::mutex> l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     u = g_usage;
   }
   if (u) {
@@ -404,12 +405,12 @@ void Usage() {
 }
 
 std::vector<std::string> ProcessArgs() {
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   return g_args;
 }
 
 void SetProcessArgs(std::vector<std::string> args) {
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_args = std::move(args);
 }
 

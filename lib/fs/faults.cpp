@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "quarn_testhooks.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::fs {
 
@@ -119,13 +120,13 @@ lib::Result<std::unique_ptr<FaultLayer>> FaultLayer::FromPlan(const std::string&
 }
 
 void FaultLayer::Add(FaultRule r) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   rules_.push_back(std::move(r));
   calls_.push_back(0);
 }
 
 void FaultLayer::AddRoot(const std::string& root) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   const std::string r = Clean(root);
   for (const auto& have : roots_)
     if (have == r) return;
@@ -148,7 +149,7 @@ std::optional<std::string> FaultLayer::Relative(std::string_view path) const {
 std::optional<FaultAction> FaultLayer::Before(FsOp op, std::string_view path, std::optional<int64_t> ageSeconds) {
   std::optional<FaultAction> chosen;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     const std::optional<std::string> rel = Relative(path);
     for (size_t i = 0; i < rules_.size(); i++) {
       const FaultRule& r = rules_[i];
@@ -167,14 +168,14 @@ std::optional<FaultAction> FaultLayer::Before(FsOp op, std::string_view path, st
 }
 
 int FaultLayer::Chosen() const {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return chosen_;
 }
 
 lib::Error FaultLayer::InjectedError(FsOp op, std::string_view path) const {
   std::optional<std::string> rel;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     rel = Relative(path);
   }
   return errors::Errorf("%s %s: injected fault: input/output error", kOps[static_cast<int>(op)],
@@ -190,12 +191,12 @@ void FaultLayer::Append(const std::string& line) {
 }
 
 void FaultLayer::Added(const std::string& fsPath) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   Append("A " + Clean(fsPath));
 }
 
 void FaultLayer::Removing(const std::string& fsPath) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   const std::string copy = stateDir_ + "/removed-" + std::to_string(getpid()) + "-" + std::to_string(copies_++);
   std::error_code ec;
   fs::create_hard_link(fsPath, copy, ec);
@@ -203,7 +204,7 @@ void FaultLayer::Removing(const std::string& fsPath) {
 }
 
 void FaultLayer::Moved(const std::string& from, const std::string& to) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   const std::string copy = stateDir_ + "/removed-" + std::to_string(getpid()) + "-" + std::to_string(copies_++);
   std::error_code ec;
   fs::create_hard_link(to, copy, ec);
@@ -212,14 +213,14 @@ void FaultLayer::Moved(const std::string& from, const std::string& to) {
 }
 
 void FaultLayer::Synced(const std::string& fsDir) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   Append("S " + Clean(fsDir));
 }
 
 void FaultLayer::Written(int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return;
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (!dirty_.insert({st.st_dev, st.st_ino}).second) return;
   // A second name in the state folder finds the file at a power loss wherever it was
   // moved since; a file on another file system is found by the path it was written at.
@@ -235,7 +236,7 @@ void FaultLayer::Written(int fd, const std::string& path) {
 void FaultLayer::DataSynced(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return;
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   dirty_.erase({st.st_dev, st.st_ino});
   ::unlink((stateDir_ + "/data-" + InodeKey(st.st_dev, st.st_ino)).c_str());
   Append("D " + InodeKey(st.st_dev, st.st_ino) + " " + std::to_string(static_cast<long long>(st.st_size)));
@@ -323,7 +324,7 @@ void FaultLayer::LosePower() {
 
 namespace {
 
-std::mutex activeMu;
+lib::sync::Mutex activeMu;
 std::atomic<FaultLayer*> active{nullptr};
 std::atomic<bool> activeSet{false};
 
@@ -342,7 +343,7 @@ lib::Result<FaultLayer*>& FromEnvironment() {
     auto made = FaultLayer::FromPlan(d);
     if (!made) return lib::Fail(made.error());
     std::shared_ptr<FaultLayer> shared(std::move(*made));
-    std::lock_guard l(activeMu);
+    lib::sync::MutexLock l(activeMu);
     Kept().push_back(shared);
     return shared.get();
 #else
@@ -370,7 +371,7 @@ FaultLayer* ActiveFaultLayer() {
 }
 
 void SetFaultLayer(std::shared_ptr<FaultLayer> layer) {
-  std::lock_guard l(activeMu);
+  lib::sync::MutexLock l(activeMu);
   active.store(layer.get(), std::memory_order_release);
   activeSet.store(true, std::memory_order_release);
   if (layer) Kept().push_back(std::move(layer));

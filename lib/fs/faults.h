@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "lib/errors/errors.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::fs {
 
@@ -102,17 +103,17 @@ class FaultLayer {
   [[noreturn]] void LosePower();
   void Append(const std::string& line);
   // The path as the rules of relative parts see it; nothing when below no root.
-  std::optional<std::string> Relative(std::string_view path) const;
+  std::optional<std::string> Relative(std::string_view path) const REQUIRES(mu_);
 
   std::string stateDir_;
-  mutable std::mutex mu_;
-  std::vector<FaultRule> rules_;
-  std::vector<int> calls_;
-  std::vector<std::string> roots_;
+  mutable lib::sync::Mutex mu_;
+  std::vector<FaultRule> rules_ GUARDED_BY(mu_);
+  std::vector<int> calls_ GUARDED_BY(mu_);
+  std::vector<std::string> roots_ GUARDED_BY(mu_);
   // Files this process wrote since their last sync, by device and inode.
-  std::set<std::pair<dev_t, ino_t>> dirty_;
-  int copies_ = 0;
-  int chosen_ = 0;
+  std::set<std::pair<dev_t, ino_t>> dirty_ GUARDED_BY(mu_);
+  int copies_ GUARDED_BY(mu_) = 0;
+  int chosen_ GUARDED_BY(mu_) = 0;
 };
 
 // The layer under this process's file operations: the one a test set, else (in test

@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
+#include "lib/sync/thread_safety.h"
+
 namespace lib::heapbound {
 
 Raisable::Raise::Raise(Raisable& r, size_t bytes) : r_(r), bytes_(bytes) {
-  std::lock_guard l(r_.mu_);
+  lib::sync::MutexLock l(r_.mu_);
   r_.live_.insert(bytes_);
   r_.update();
 }
 
 Raisable::Raise::~Raise() {
-  std::lock_guard l(r_.mu_);
+  lib::sync::MutexLock l(r_.mu_);
   r_.live_.erase(r_.live_.find(bytes_));
   r_.update();
 }

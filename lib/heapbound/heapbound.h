@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <mutex>
 #include <set>
+#include "lib/sync/thread_safety.h"
 
 namespace lib::heapbound {
 
@@ -37,12 +38,12 @@ class Raisable {
   };
 
  private:
-  void update();
+  void update() REQUIRES(mu_);
 
   const size_t default_;
   std::atomic<size_t> bound_;
-  std::mutex mu_;
-  std::multiset<size_t> live_;
+  lib::sync::Mutex mu_;
+  std::multiset<size_t> live_ GUARDED_BY(mu_);
 };
 
 inline constexpr size_t kDefault = 16u << 20;

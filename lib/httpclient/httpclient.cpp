@@ -16,6 +16,7 @@
 #include "lib/clock/clock.h"
 #include "lib/vaultwatch/vaultwatch.h"
 #include "lib/sync/scope_guard.h"
+#include "lib/sync/thread_safety.h"
 #include "lib/throttled/throttled.h"
 
 namespace lib::httpclient {
@@ -105,9 +106,9 @@ struct Slot {
 struct Client::Impl : std::enable_shared_from_this<Client::Impl> {
   Settings settings;
   CURLSH* share = nullptr;
-  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
-  std::mutex mu;
-  std::vector<std::unique_ptr<Slot>> idle;
+  std::array<lib::sync::Mutex, CURL_LOCK_DATA_LAST> locks;
+  lib::sync::Mutex mu;
+  std::vector<std::unique_ptr<Slot>> idle GUARDED_BY(mu);
   std::atomic<int64_t> connections{0};
 
   explicit Impl(Settings s) : settings(std::move(s)) {
@@ -124,16 +125,17 @@ struct Client::Impl : std::enable_shared_from_this<Client::Impl> {
     curl_share_cleanup(share);
   }
 
-  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* p) {
+  // The share handle's data is curl's: it takes a lock and lets it go in separate calls.
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* p) NO_THREAD_SAFETY_ANALYSIS {
     static_cast<Impl*>(p)->locks[static_cast<size_t>(data) % CURL_LOCK_DATA_LAST].lock();
   }
-  static void Unlock(CURL*, curl_lock_data data, void* p) {
+  static void Unlock(CURL*, curl_lock_data data, void* p) NO_THREAD_SAFETY_ANALYSIS {
     static_cast<Impl*>(p)->locks[static_cast<size_t>(data) % CURL_LOCK_DATA_LAST].unlock();
   }
 
   std::unique_ptr<Slot> Take(const std::string& host) {
     {
-      std::lock_guard<std::mutex> g(mu);
+      lib::sync::MutexLock g(mu);
       for (size_t i = idle.size(); i-- > 0;) {
         if (idle[i]->host == host) {
           auto s = std::move(idle[i]);
@@ -151,7 +153,7 @@ struct Client::Impl : std::enable_shared_from_this<Client::Impl> {
   }
 
   void Give(std::unique_ptr<Slot> s) {
-    std::lock_guard<std::mutex> g(mu);
+    lib::sync::MutexLock g(mu);
     size_t sameHost = 0;
     for (const auto& i : idle) sameHost += i->host == s->host;
     if (idle.size() < settings.MaxIdleConns && sameHost < settings.MaxIdleConnsPerHost) idle.push_back(std::move(s));

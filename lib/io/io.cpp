@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lib/sync/thread_safety.h"
+
 namespace lib::io {
 
 const Error& Eof() {
@@ -291,17 +293,19 @@ const Error& ErrClosedPipe() {
 }
 
 struct PipeState {
-  std::mutex wr;  // one write at a time
-  std::mutex mu;
+  lib::sync::Mutex wr;  // one write at a time
+  lib::sync::Mutex mu;
   std::condition_variable cv;
-  std::span<const uint8_t> pending;
-  bool rclosed = false, wclosed = false;
-  Error rerr, werr;
+  std::span<const uint8_t> pending GUARDED_BY(mu);
+  bool rclosed GUARDED_BY(mu) = false;
+  bool wclosed GUARDED_BY(mu) = false;
+  Error rerr GUARDED_BY(mu);
+  Error werr GUARDED_BY(mu);
 };
 
 Result<size_t> PipeReader::Read(std::span<uint8_t> p) {
-  std::unique_lock l(s_->mu);
-  s_->cv.wait(l, [&] { return !s_->pending.empty() || s_->wclosed || s_->rclosed; });
+  lib::sync::MutexLock l(s_->mu);
+  while (!(!s_->pending.empty() || s_->wclosed || s_->rclosed)) l.Wait(s_->cv);
   if (s_->rclosed) return Fail(ErrClosedPipe());
   if (!s_->pending.empty()) {
     size_t n = std::min(p.size(), s_->pending.size());
@@ -314,7 +318,7 @@ Result<size_t> PipeReader::Read(std::span<uint8_t> p) {
 }
 
 Error PipeReader::CloseWithError(Error err) {
-  std::lock_guard l(s_->mu);
+  lib::sync::MutexLock l(s_->mu);
   if (!s_->rclosed) {
     s_->rclosed = true;
     s_->rerr = err ? err : ErrClosedPipe();
@@ -324,13 +328,13 @@ Error PipeReader::CloseWithError(Error err) {
 }
 
 Result<size_t> PipeWriter::Write(std::span<const uint8_t> p) {
-  std::lock_guard w(s_->wr);
-  std::unique_lock l(s_->mu);
+  lib::sync::MutexLock w(s_->wr);
+  lib::sync::MutexLock l(s_->mu);
   if (s_->wclosed) return Fail(ErrClosedPipe());
   if (s_->rclosed) return Fail(s_->rerr);
   s_->pending = p;
   s_->cv.notify_all();
-  s_->cv.wait(l, [&] { return s_->pending.empty() || s_->rclosed || s_->wclosed; });
+  while (!(s_->pending.empty() || s_->rclosed || s_->wclosed)) l.Wait(s_->cv);
   bool taken = s_->pending.empty();
   s_->pending = {};
   if (taken) return p.size();
@@ -338,7 +342,7 @@ Result<size_t> PipeWriter::Write(std::span<const uint8_t> p) {
 }
 
 Error PipeWriter::CloseWithError(Error err) {
-  std::lock_guard l(s_->mu);
+  lib::sync::MutexLock l(s_->mu);
   if (!s_->wclosed) {
     s_->wclosed = true;
     s_->werr = err;

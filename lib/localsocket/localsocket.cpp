@@ -21,6 +21,8 @@
 #include <cstring>
 #include <set>
 
+#include "lib/sync/thread_safety.h"
+
 namespace lib::localsocket {
 
 namespace errors = lib::errors;
@@ -145,9 +147,9 @@ int AcquireNameLock(const std::string& dir, const std::string& lockPath) {
 
 // Every connection of the servers that serve every account, by account, oldest first.
 struct Open {
-  std::mutex mu;
-  std::map<uid_t, std::list<Conn*>> byAccount;
-  int total = 0;
+  lib::sync::Mutex mu;
+  std::map<uid_t, std::list<Conn*>> byAccount GUARDED_BY(mu);
+  int total GUARDED_BY(mu) = 0;
 };
 Open& OpenConnections() {
   static Open* o = new Open;
@@ -257,7 +259,7 @@ void Conn::Close() {
   shutdown(fd_, SHUT_RDWR);
   std::function<void()> fn;
   {
-    std::lock_guard l(closeMu_);
+    lib::sync::MutexLock l(closeMu_);
     fn.swap(onClose_);
   }
   if (fn) fn();
@@ -265,7 +267,7 @@ void Conn::Close() {
 
 void Conn::OnClose(std::function<void()> fn) {
   {
-    std::lock_guard l(closeMu_);
+    lib::sync::MutexLock l(closeMu_);
     if (!closed_) {
       onClose_ = std::move(fn);
       return;
@@ -296,7 +298,7 @@ Listener::~Listener() {
 }
 
 void Listener::Close() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (closed_) return;
   closed_ = true;
   uint64_t one = 1;
@@ -318,7 +320,7 @@ void Listener::Close() {
 Result<std::unique_ptr<Conn>> Listener::Accept() {
   for (;;) {
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       if (closed_) return Fail(errors::Errorf("accept %s: use of closed listener", path_));
     }
     pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
@@ -353,17 +355,17 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
     if (!allowAll_ && peer != geteuid() && peer != 0) continue;  // not ours: dropped unanswered
     if (perAccount_ > 0) {
       {
-        std::lock_guard l(counts_->mu);
+        lib::sync::MutexLock l(counts_->mu);
         int& open = counts_->open[peer];
         if (open >= perAccount_) continue;  // one too many of this account: closed unanswered
         open++;
       }
       auto uncount = [counts = counts_, peer] {
-        std::lock_guard l(counts->mu);
+        lib::sync::MutexLock l(counts->mu);
         if (--counts->open[peer] == 0) counts->open.erase(peer);
       };
       Open& all = OpenConnections();
-      std::lock_guard l(all.mu);
+      lib::sync::MutexLock l(all.mu);
       if (all.total >= TotalConnectionBound()) {
         // The account that holds most gives way to one that holds fewer. What an
         // account holds is what is still open: its connections closed already (given
@@ -404,7 +406,7 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
       conn->released_ = [uncount, peer, c = conn.get()] {
         {
           Open& all = OpenConnections();
-          std::lock_guard l(all.mu);
+          lib::sync::MutexLock l(all.mu);
           auto it = all.byAccount.find(peer);
           if (it != all.byAccount.end()) {
             it->second.remove(c);
@@ -421,7 +423,7 @@ Result<std::unique_ptr<Conn>> Listener::Accept() {
 
 bool Listener::overCeiling() {
   Open& all = OpenConnections();
-  std::lock_guard l(all.mu);
+  lib::sync::MutexLock l(all.mu);
   return all.total >= TotalConnectionCeiling();
 }
 

@@ -27,6 +27,7 @@
 
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::localsocket {
 
@@ -103,8 +104,8 @@ class Conn {
   PeerCred peer_;
   std::chrono::milliseconds writeLimit_{0};
   std::function<void()> released_;  // run once the descriptor is released
-  std::mutex closeMu_;
-  std::function<void()> onClose_;
+  lib::sync::Mutex closeMu_;
+  std::function<void()> onClose_ GUARDED_BY(closeMu_);
 };
 
 struct ServerOptions {
@@ -154,8 +155,8 @@ class Listener {
   static bool overCeiling();
   // Open connections per peer uid, shared with the connections that release them.
   struct Counts {
-    std::mutex mu;
-    std::map<uid_t, int> open;
+    lib::sync::Mutex mu;
+    std::map<uid_t, int> open GUARDED_BY(mu);
   };
   int fd_;
   int wake_;    // eventfd that wakes Accept on Close
@@ -168,8 +169,8 @@ class Listener {
   int perAccount_;
   std::chrono::milliseconds writeLimit_;
   std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
-  std::mutex mu_;
-  bool closed_ = false;
+  lib::sync::Mutex mu_;
+  bool closed_ GUARDED_BY(mu_) = false;
 };
 
 // The descriptors' soft limit less a reserve for everything else the process opens.

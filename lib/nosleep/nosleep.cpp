@@ -4,17 +4,19 @@
 #include <mutex>
 #include <thread>
 
+#include "lib/sync/thread_safety.h"
+
 namespace lib::nosleep {
 namespace {
 
-std::mutex g_mu;
-std::vector<uint32_t> g_calls;
-SetThreadExecutionStateFunc g_fn;
+lib::sync::Mutex g_mu;
+std::vector<uint32_t> g_calls GUARDED_BY(g_mu);
+SetThreadExecutionStateFunc g_fn GUARDED_BY(g_mu);
 
 uint32_t Call(uint32_t flags) {
   SetThreadExecutionStateFunc fn;
   {
-    std::lock_guard l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     g_calls.push_back(flags);
     fn = g_fn;
   }
@@ -26,10 +28,10 @@ uint32_t Call(uint32_t flags) {
 lib::Error PreventSleep(const lib::context::Context& ctx) {
   if (auto e = ctx.Err()) return e;
   struct Start {
-    std::mutex m;
+    lib::sync::Mutex m;
     std::condition_variable cv;
-    bool done = false;
-    lib::Error err;
+    bool done GUARDED_BY(m) = false;
+    lib::Error err GUARDED_BY(m);
   };
   auto st = std::make_shared<Start>();
   std::thread([ctx, st] {
@@ -37,7 +39,7 @@ lib::Error PreventSleep(const lib::context::Context& ctx) {
     if (Call(kEsContinuous | kEsSystemRequired | kEsAwayModeRequired) == 0)
       err = lib::errors::New("SetThreadExecutionState failure");
     {
-      std::lock_guard l(st->m);
+      lib::sync::MutexLock l(st->m);
       st->err = err;
       st->done = true;
       st->cv.notify_all();
@@ -46,23 +48,23 @@ lib::Error PreventSleep(const lib::context::Context& ctx) {
     ctx.Wait();
     Call(kEsContinuous);
   }).detach();
-  std::unique_lock l(st->m);
-  st->cv.wait(l, [&] { return st->done; });
+  lib::sync::MutexLock l(st->m);
+  while (!st->done) l.Wait(st->cv);
   return st->err;
 }
 
 void SetExecutionStateForTest(SetThreadExecutionStateFunc f) {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_fn = std::move(f);
 }
 
 std::vector<uint32_t> RecordedCalls() {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   return g_calls;
 }
 
 void ClearRecordedCalls() {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_calls.clear();
 }
 

@@ -28,6 +28,7 @@
 #include "lib/ntapi/parttable.h"
 #include "lib/utf16le/utf16le.h"
 #include "lib/winerror/winerror.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::ntapi {
 namespace {
@@ -189,19 +190,19 @@ class LinuxNtApi final : public NtApi {
     }
     *fd = f;
     if (view && view->window) {
-      std::lock_guard lk(mu_);
+      lib::sync::MutexLock lk(mu_);
       windows_[f] = *view;
     }
     return {0, 0};
   }
 
   fs::FilePtr Adopt(int fd, std::string name) override {
-    std::unique_lock lk(mu_);
+    lib::sync::MutexLock lk(mu_);
     auto it = windows_.find(fd);
     if (it == windows_.end()) return std::make_unique<fs::File>(fd, std::move(name));
     diskview::Object o = std::move(it->second);
     windows_.erase(it);
-    lk.unlock();
+    lk.Unlock();
     return std::make_unique<diskview::WindowFile>(fd, std::move(name), o);
   }
 
@@ -227,7 +228,7 @@ class LinuxNtApi final : public NtApi {
       }
     }
     auto names = &listed;
-    std::lock_guard lk(mu_);
+    lib::sync::MutexLock lk(mu_);
     *handle = ++next_;
     dirs_[*handle] = std::move(*names);
     return {0, 0};
@@ -235,7 +236,7 @@ class LinuxNtApi final : public NtApi {
 
   Call NtQueryDirectoryObject(uintptr_t handle, std::span<uint8_t> buffer, bool, bool restart, uint32_t* context,
                               uint32_t* returned) override {
-    std::lock_guard lk(mu_);
+    lib::sync::MutexLock lk(mu_);
     auto it = dirs_.find(handle);
     if (it == dirs_.end()) return {0xC0000008, 0};  // invalid handle
     if (restart) *context = 0;
@@ -262,7 +263,7 @@ class LinuxNtApi final : public NtApi {
   Call NtOpenSymbolicLinkObject(uintptr_t* handle, uint32_t, const ObjectAttributes& oa) override {
     if (auto view = diskview::Resolve(NameOf(oa))) {
       if (view->kind != diskview::Object::Kind::Link) return {0xC0000024, 0};
-      std::lock_guard lk(mu_);
+      lib::sync::MutexLock lk(mu_);
       *handle = ++next_;
       links_[*handle] = view->target;
       return {0, 0};
@@ -274,14 +275,14 @@ class LinuxNtApi final : public NtApi {
     if (target.empty() || target[0] != '/') {
       target = fs::Clean(path.substr(0, path.rfind('/') + 1) + target);
     }
-    std::lock_guard lk(mu_);
+    lib::sync::MutexLock lk(mu_);
     *handle = ++next_;
     links_[*handle] = ObjectPathOf(target);
     return {0, 0};
   }
 
   Call NtQuerySymbolicLinkObject(uintptr_t handle, UnicodeString& target, uint32_t* returned) override {
-    std::lock_guard lk(mu_);
+    lib::sync::MutexLock lk(mu_);
     auto it = links_.find(handle);
     if (it == links_.end()) return {0xC0000008, 0};
     std::u16string t = utf16le::ToUTF16(it->second);
@@ -293,7 +294,7 @@ class LinuxNtApi final : public NtApi {
   }
 
   void CloseHandle(uintptr_t handle) override {
-    std::lock_guard lk(mu_);
+    lib::sync::MutexLock lk(mu_);
     dirs_.erase(handle);
     links_.erase(handle);
   }
@@ -427,12 +428,12 @@ class LinuxNtApi final : public NtApi {
     return {1, 0};
   }
 
-  std::mutex mu_;
-  uintptr_t next_ = 0;
-  std::map<uintptr_t, std::vector<std::string>> dirs_;
-  std::map<uintptr_t, std::string> links_;
+  lib::sync::Mutex mu_;
+  uintptr_t next_ GUARDED_BY(mu_) = 0;
+  std::map<uintptr_t, std::vector<std::string>> dirs_ GUARDED_BY(mu_);
+  std::map<uintptr_t, std::string> links_ GUARDED_BY(mu_);
   // Windows of disks opened and not yet adopted, by descriptor.
-  std::map<int, diskview::Object> windows_;
+  std::map<int, diskview::Object> windows_ GUARDED_BY(mu_);
 };
 
 }  // namespace

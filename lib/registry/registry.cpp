@@ -18,6 +18,7 @@
 #include "lib/fs/durable.h"
 #include "lib/json/json.h"
 #include "lib/winerror/winerror.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::registry {
 namespace {
@@ -68,9 +69,9 @@ const char* RootName(Root r) {
   return "HKEY_LOCAL_MACHINE";
 }
 
-std::mutex g_mu;  // guards the two below and serialises this process's file updates
-uint32_t g_defaultView = kWow64_64Key;
-std::optional<System> g_systemOverride;
+lib::sync::Mutex g_mu;  // guards the two below and serialises this process's file updates
+uint32_t g_defaultView GUARDED_BY(g_mu) = kWow64_64Key;
+std::optional<System> g_systemOverride GUARDED_BY(g_mu);
 
 std::vector<std::string> Split(std::string_view path) {
   std::vector<std::string> parts;
@@ -87,7 +88,7 @@ std::vector<std::string> Split(std::string_view path) {
 std::string FullPath(Root root, std::string_view path, uint32_t access) {
   uint32_t view = access & (kWow64_32Key | kWow64_64Key);
   if (view == 0) {
-    std::lock_guard l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     view = g_defaultView;
   }
   auto parts = Split(path);
@@ -121,7 +122,7 @@ std::string Trim(std::string s) {
 
 System CachedSystem() {
   {
-    std::lock_guard l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     if (g_systemOverride) return *g_systemOverride;
   }
   static const System real = ReadSystem();
@@ -290,7 +291,7 @@ std::string Encode(const Doc& d) {
 // Runs fn on the file's contents under the process lock and the file lock, and
 // writes the result back when fn succeeds and changed something.
 Error Update(const std::string& path, const std::function<Result<bool>(Doc&)>& fn) {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   // The machine-wide file is written by administrators and read by every account; an
   // account's own file is its alone.
   const bool shared = path == MachineFilePath();
@@ -369,9 +370,9 @@ std::string KeptHardwareConfig(const std::string& read) {
   if (read.empty()) return stored();
   {
     // One write per file and value in a process; every later look finds it kept.
-    static std::mutex mu;
-    static std::set<std::pair<std::string, std::string>> kept;
-    std::lock_guard l(mu);
+    static lib::sync::Mutex mu;
+    static std::set<std::pair<std::string, std::string>> kept GUARDED_BY(mu);
+    lib::sync::MutexLock l(mu);
     if (!kept.insert({path, read}).second) return read;
   }
   if (stored() == read) return read;
@@ -409,7 +410,7 @@ const Error& ErrUnexpectedType() {
 bool IsNotExist(const Error& e) { return lib::errors::Is(e, NotExist()); }
 
 void SetDefaultView(uint32_t viewFlag) {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_defaultView = viewFlag == kWow64_32Key ? kWow64_32Key : kWow64_64Key;
 }
 
@@ -653,7 +654,7 @@ System ReadSystem() {
 }
 
 void SetSystemForTest(std::optional<System> s) {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_systemOverride = std::move(s);
 }
 

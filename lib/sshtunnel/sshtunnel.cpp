@@ -11,6 +11,7 @@
 
 #include "lib/io/io.h"
 #include "libquarn/sshclient/sshclient.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::sshtunnel {
 
@@ -70,14 +71,14 @@ Error SSHTunnel::Prepare() {
   }
   socklen_t n = sizeof a;
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   listener_ = fd;
   LocalBindAddr = {"127.0.0.1", ntohs(a.sin_port)};
   return nullptr;
 }
 
 void SSHTunnel::closeListener() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (listener_ < 0) return;
   ::shutdown(listener_, SHUT_RDWR);  // wakes a blocked accept
   ::close(listener_);
@@ -88,7 +89,7 @@ void SSHTunnel::Start(const lib::context::Context& ctx) {
   auto derived = lib::context::WithCancel(ctx);
   int fd;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     fd = listener_;
   }
   if (fd < 0) {

@@ -12,6 +12,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "libquarn/sshconnection.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::sshtunnel {
 
@@ -44,8 +45,8 @@ class SSHTunnel : public std::enable_shared_from_this<SSHTunnel> {
   std::string remoteHost_;
   int remotePort_ = 0;
   libquarn::SSHClientConfig sshConfig_;
-  std::mutex mu_;
-  int listener_ = -1;
+  lib::sync::Mutex mu_;
+  int listener_ GUARDED_BY(mu_) = -1;
 };
 
 // A prepared tunnel to host:port through the connection's server; "Invalid parameter"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/context/context.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::throttled {
 
@@ -15,7 +16,7 @@ Error Bucket::Take(int64_t n, const lib::context::Context& parent) {
   if (n <= 0) return {};
   lib::clock::TimePoint until;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     auto now = clock_->Now();
     double elapsed = std::chrono::duration<double>(now - last_).count();
     if (elapsed > 0) {
@@ -78,19 +79,19 @@ WrappedReadSeeker::WrappedReadSeeker(std::unique_ptr<lib::io::ReadSeeker> rs, st
 Result<size_t> WrappedReadSeeker::Read(std::span<uint8_t> p) { return ReadThrottled(*orig_, *b_, p); }
 
 void Domain::SetLimit(int64_t bytesPerSecond) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   b_ = bytesPerSecond > 0 ? NewBucket(bytesPerSecond, clock_) : nullptr;
 }
 
 void Domain::SetUnlimited() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   b_.reset();
 }
 
 bool Domain::Limited() { return Current() != nullptr; }
 
 std::shared_ptr<Bucket> Domain::Current() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return b_;
 }
 

@@ -9,6 +9,7 @@
 #include "lib/clock/clock.h"
 #include "lib/context/context.h"
 #include "lib/io/io.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::throttled {
 
@@ -30,9 +31,9 @@ class Bucket {
  private:
   const double rate_, capacity_;
   std::shared_ptr<lib::clock::Clock> clock_;
-  std::mutex mu_;
-  double tokens_;
-  lib::clock::TimePoint last_;
+  lib::sync::Mutex mu_;
+  double tokens_ GUARDED_BY(mu_);
+  lib::clock::TimePoint last_ GUARDED_BY(mu_);
 };
 
 // Fill rate and capacity are both bytesPerSecond (which must be above zero): a
@@ -130,8 +131,8 @@ class Domain {
  private:
   std::shared_ptr<Bucket> Current();
   std::shared_ptr<lib::clock::Clock> clock_;
-  std::mutex mu_;
-  std::shared_ptr<Bucket> b_;
+  lib::sync::Mutex mu_;
+  std::shared_ptr<Bucket> b_ GUARDED_BY(mu_);
 };
 
 }  // namespace lib::throttled

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lib/sync/thread_safety.h"
+
 namespace lib::winefs {
 
 const Error& ErrClosedPipe() {
@@ -11,7 +13,7 @@ const Error& ErrClosedPipe() {
 }
 
 Result<size_t> Pipe::Read(std::span<uint8_t> p) {
-  std::unique_lock lk(mu_);
+  lib::sync::MutexLock lk(mu_);
   for (;;) {
     if (readClosed_) return Fail(ErrClosedPipe());
     if (hasPending_ && !pending_.empty()) {
@@ -22,19 +24,19 @@ Result<size_t> Pipe::Read(std::span<uint8_t> p) {
       return n;
     }
     if (writeClosed_) return Fail(writeErr_ ? writeErr_ : io::Eof());
-    cv_.wait(lk);
+    lk.Wait(cv_);
   }
 }
 
 Result<size_t> Pipe::Write(std::span<const uint8_t> p) {
-  std::lock_guard wl(writeMu_);
-  std::unique_lock lk(mu_);
+  lib::sync::MutexLock wl(writeMu_);
+  lib::sync::MutexLock lk(mu_);
   if (readClosed_ || writeClosed_) return Fail(ErrClosedPipe());
   if (p.empty()) return 0;
   pending_ = p;
   hasPending_ = true;
   cv_.notify_all();
-  cv_.wait(lk, [&] { return pending_.empty() || readClosed_; });
+  while (!(pending_.empty() || readClosed_)) lk.Wait(cv_);
   size_t taken = p.size() - pending_.size();
   hasPending_ = false;
   pending_ = {};
@@ -43,7 +45,7 @@ Result<size_t> Pipe::Write(std::span<const uint8_t> p) {
 }
 
 void Pipe::CloseWrite(Error err) {
-  std::lock_guard lk(mu_);
+  lib::sync::MutexLock lk(mu_);
   if (!writeClosed_) {
     writeClosed_ = true;
     writeErr_ = std::move(err);
@@ -52,7 +54,7 @@ void Pipe::CloseWrite(Error err) {
 }
 
 void Pipe::CloseRead() {
-  std::lock_guard lk(mu_);
+  lib::sync::MutexLock lk(mu_);
   readClosed_ = true;
   cv_.notify_all();
 }

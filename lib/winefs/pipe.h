@@ -9,6 +9,7 @@
 
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::winefs {
 
@@ -28,14 +29,14 @@ class Pipe {
   void CloseRead();
 
  private:
-  std::mutex mu_;
-  std::mutex writeMu_;  // one write at a time
+  lib::sync::Mutex mu_;
+  lib::sync::Mutex writeMu_;  // one write at a time
   std::condition_variable cv_;
-  std::span<const uint8_t> pending_;
-  bool hasPending_ = false;
-  bool readClosed_ = false;
-  bool writeClosed_ = false;
-  Error writeErr_;
+  std::span<const uint8_t> pending_ GUARDED_BY(mu_);
+  bool hasPending_ GUARDED_BY(mu_) = false;
+  bool readClosed_ GUARDED_BY(mu_) = false;
+  bool writeClosed_ GUARDED_BY(mu_) = false;
+  Error writeErr_ GUARDED_BY(mu_);
 };
 
 }  // namespace lib::winefs

@@ -6,6 +6,7 @@
 
 #include "lib/winefs/pipe.h"
 #include "lib/winerror/winerror.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::winefs {
 namespace {
@@ -24,12 +25,12 @@ class BackupReader final : public io::ReadCloser {
   ~BackupReader() override { Close().Ignore(); }
 
   Result<size_t> Read(std::span<uint8_t> p) override {
-    std::lock_guard lk(readerMut_);
+    lib::sync::MutexLock lk(readerMut_);
     return pipe_.Read(p);
   }
 
   Error Close() override {
-    std::lock_guard lk(closeMut_);
+    lib::sync::MutexLock lk(closeMut_);
     if (closed_) return nullptr;
     closed_ = true;
     pipe_.CloseRead();
@@ -39,9 +40,9 @@ class BackupReader final : public io::ReadCloser {
   }
 
  private:
-  std::mutex readerMut_;
-  std::mutex closeMut_;
-  bool closed_ = false;
+  lib::sync::Mutex readerMut_;
+  lib::sync::Mutex closeMut_;
+  bool closed_ GUARDED_BY(closeMut_) = false;
   raw::EncryptedFile ef_;
   Pipe pipe_;
   std::thread task_;
@@ -64,7 +65,7 @@ class BackupWriter final : public io::WriteCloser {
       PipeReadEnd r(pipe_);
       Error err = ef_.WriteAll(r);
       {
-        std::lock_guard lk(finalisedMut_);
+        lib::sync::MutexLock lk(finalisedMut_);
         finalWriteDone_ = true;
         finalWriteErr_ = err;
       }
@@ -76,22 +77,22 @@ class BackupWriter final : public io::WriteCloser {
   ~BackupWriter() override { Close().Ignore(); }
 
   Result<size_t> Write(std::span<const uint8_t> p) override {
-    std::lock_guard lk(writerMut_);
+    lib::sync::MutexLock lk(writerMut_);
     {
-      std::lock_guard fl(finalisedMut_);
+      lib::sync::MutexLock fl(finalisedMut_);
       if (finalWriteDone_) return Fail(ErrClosedPipe());
     }
     return pipe_.Write(p);
   }
 
   Error Close() override {
-    std::lock_guard lk(closeMut_);
+    lib::sync::MutexLock lk(closeMut_);
     if (closed_) return closeErr_;
     closed_ = true;
     pipe_.CloseWrite();
     {
-      std::unique_lock fl(finalisedMut_);
-      finalWriteDoneCh_.wait(fl, [&] { return finalWriteDone_; });
+      lib::sync::MutexLock fl(finalisedMut_);
+      while (!finalWriteDone_) fl.Wait(finalWriteDoneCh_);
       closeErr_ = finalWriteErr_;
     }
     if (task_.joinable()) task_.join();
@@ -100,16 +101,16 @@ class BackupWriter final : public io::WriteCloser {
   }
 
  private:
-  std::mutex writerMut_;
-  std::mutex closeMut_;
-  bool closed_ = false;
-  Error closeErr_;
+  lib::sync::Mutex writerMut_;
+  lib::sync::Mutex closeMut_;
+  bool closed_ GUARDED_BY(closeMut_) = false;
+  Error closeErr_ GUARDED_BY(closeMut_);
   raw::EncryptedFile ef_;
   Pipe pipe_;
-  std::mutex finalisedMut_;
-  bool finalWriteDone_ = false;
+  lib::sync::Mutex finalisedMut_;
+  bool finalWriteDone_ GUARDED_BY(finalisedMut_) = false;
   std::condition_variable finalWriteDoneCh_;
-  Error finalWriteErr_;
+  Error finalWriteErr_ GUARDED_BY(finalisedMut_);
   std::thread task_;
 };
 

@@ -7,12 +7,13 @@
 #include <mutex>
 
 #include "lib/winerror/winerror.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::winsmb {
 
 namespace {
-std::mutex g_mu;
-std::vector<Attempt> g_attempts;
+lib::sync::Mutex g_mu;
+std::vector<Attempt> g_attempts GUARDED_BY(g_mu);
 
 // ERROR_BAD_NET_NAME: "The network name cannot be found."
 constexpr uint32_t kBadNetName = 67;
@@ -48,7 +49,7 @@ Error NetUseTemporary(const lib::context::Context&, std::string_view path, std::
                       std::string_view) {
   std::string remote = NormaliseUNCPath(path);
   {
-    std::lock_guard l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     g_attempts.push_back({remote, std::string(username)});
   }
   // Only a share path can be connected to; here it is reachable when the same path
@@ -98,11 +99,11 @@ Result<std::string> UniversalName(std::string_view path) {
 }
 
 std::vector<Attempt> RecordedAttempts() {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   return g_attempts;
 }
 void ClearRecordedAttempts() {
-  std::lock_guard l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_attempts.clear();
 }
 

@@ -6,6 +6,7 @@
 
 #include "lib/context/context.h"
 #include "libquarn/ferrant/conn.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::ferrant {
 
@@ -53,7 +54,7 @@ double Client::LogSink::Elapsed() const {
 
 void Client::LogSink::Line(const std::string& text) {
   if (!writer) return;
-  std::lock_guard l(mu);
+  lib::sync::MutexLock l(mu);
   auto written = writer->Write(lib::io::AsBytes(text));
   (void)written;
 }
@@ -173,7 +174,7 @@ Client::~Client() { Close().Ignore(); }
 Err Client::Close() {
   std::map<int64_t, std::shared_ptr<persistentConn>> all;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (closed_) return textErr("already closed");
     closed_ = true;
     all = allCons_;
@@ -186,7 +187,7 @@ Result<std::unique_ptr<RawConn>> Client::OpenRawConn() {
   int64_t idx;
   std::string host;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     host = hosts_[static_cast<size_t>(rawConnIdx_) % hosts_.size()];
     idx = ~rawConnIdx_;
     rawConnIdx_++;
@@ -210,7 +211,7 @@ Result<std::unique_ptr<RawConn>> Client::OpenRawConn() {
 
 void Client::removeConn(const std::shared_ptr<persistentConn>& c) {
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     allCons_.erase(c->idx);
   }
   c->close().Ignore();
@@ -219,7 +220,7 @@ void Client::removeConn(const std::shared_ptr<persistentConn>& c) {
 Result<std::shared_ptr<persistentConn>> Client::getIdleConn() {
   auto discard = [this](const std::shared_ptr<persistentConn>& c) {
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       numConnsPerHost_[c->host]--;
     }
     removeConn(c);
@@ -235,7 +236,7 @@ Result<std::shared_ptr<persistentConn>> Client::getIdleConn() {
   }
   const size_t limit = hosts_.size() * static_cast<size_t>(config_.ConnectionsPerHost);
   for (;;) {
-    std::unique_lock l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (closed_) return Fail(textErr("client closed"));
     size_t total = 0;
     for (auto& [h, n] : numConnsPerHost_) total += static_cast<size_t>(n);
@@ -254,11 +255,11 @@ Result<std::shared_ptr<persistentConn>> Client::getIdleConn() {
     }
     if (!host.empty()) {
       numConnsPerHost_[host]++;
-      l.unlock();
+      l.Unlock();
       auto c = openConn(idx, host);
       if (!c) {
         {
-          std::lock_guard g(mu_);
+          lib::sync::MutexLock g(mu_);
           numConnsPerHost_[host]--;
         }
         debugf("#%d error connecting: %s", idx, c.error());
@@ -268,7 +269,7 @@ Result<std::shared_ptr<persistentConn>> Client::getIdleConn() {
     }
     // No room (a repeated address can leave the total below the limit with every host
     // full): wait for a connection to come back.
-    l.unlock();
+    l.Unlock();
     auto got = freeConnCh_.Recv(lib::context::Context::Background());
     if (!got || !*got) return Fail(textErr("client closed"));
     auto& c = **got;
@@ -293,7 +294,7 @@ Result<std::shared_ptr<persistentConn>> Client::openConn(int64_t idx, const std:
     c->close().Ignore();
     return Fail(e);
   }
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (closed_) {
     c->close().Ignore();
     return Fail(textErr("client closed"));
@@ -504,7 +505,7 @@ Err persistentConn::close() {
   debugf("closing");
   std::shared_ptr<ferrant::dataConn> d;
   {
-    std::lock_guard l(closeMu_);
+    lib::sync::MutexLock l(closeMu_);
     d = dataConn_;
   }
   if (d) d->Close().Ignore();

@@ -7,13 +7,15 @@
 
 #include "libquarn/ferrant/ferrant.h"
 #include "libquarn/ferrant/net.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::ferrant {
 
 struct Client::LogSink {
+  // One line at a time through the writer (set before the sink is shared).
+  lib::sync::Mutex mu;
   std::shared_ptr<lib::io::Writer> writer;
   std::chrono::steady_clock::time_point t0;
-  std::mutex mu;
   void Line(const std::string& text);
   double Elapsed() const;
 };
@@ -107,7 +109,7 @@ class persistentConn final : public RawConn {
   lib::Error upgradeTLS();
   lib::Error readFeatures();
   lib::Error protect();
-  std::mutex closeMu_;
+  lib::sync::Mutex closeMu_;
   friend class DataConnGetter;
 };
 

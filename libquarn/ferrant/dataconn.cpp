@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "libquarn/ferrant/conn.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::ferrant {
 
@@ -88,7 +89,7 @@ Result<std::shared_ptr<dataConn>> DataConnGetter::operator()() {
   }
   auto d = std::make_shared<dataConn>(std::move(conn), pc.config.Timeout);
   {
-    std::lock_guard l(pc.closeMu_);
+    lib::sync::MutexLock l(pc.closeMu_);
     pc.dataConn_ = d;
   }
   return d;

@@ -22,6 +22,7 @@
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
 #include "lib/sync/channel.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::ferrant {
 
@@ -213,12 +214,12 @@ class Client {
   std::shared_ptr<net::TLSContext> tls_;
   std::shared_ptr<LogSink> log_;
   lib::sync::Channel<std::shared_ptr<persistentConn>> freeConnCh_;
-  std::map<std::string, int> numConnsPerHost_;
-  std::map<int64_t, std::shared_ptr<persistentConn>> allCons_;
-  int64_t connIdx_ = 0;
-  int64_t rawConnIdx_ = 0;
-  mutable std::mutex mu_;
-  bool closed_ = false;
+  mutable lib::sync::Mutex mu_;
+  std::map<std::string, int> numConnsPerHost_ GUARDED_BY(mu_);
+  std::map<int64_t, std::shared_ptr<persistentConn>> allCons_ GUARDED_BY(mu_);
+  int64_t connIdx_ GUARDED_BY(mu_) = 0;
+  int64_t rawConnIdx_ GUARDED_BY(mu_) = 0;
+  bool closed_ GUARDED_BY(mu_) = false;
 };
 
 // Resolves hosts (each a name or IP address, optionally with ":port"; port 21 when

@@ -19,6 +19,7 @@
 
 #include "lib/vaultwatch/vaultwatch.h"
 #include "lib/io/io.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::ferrant::net {
 
@@ -436,15 +437,18 @@ Result<std::unique_ptr<TLSConn>> TLSConn::Client(std::unique_ptr<TCPConn> tcp, c
   std::unique_ptr<TLSConn> c(new TLSConn(std::move(tcp), ssl));
   c->tcp_->SetReadDeadline(d);
   c->tcp_->SetWriteDeadline(d);
-  for (;;) {
-    ERR_clear_error();
-    int r = SSL_connect(ssl);
-    if (r == 1) break;
-    bool retry = false;
-    Error e = c->Step(r, "tls handshake", retry);
-    if (e && errors::Is(e, lib::io::Eof())) e = errors::Make<NetError>("tls handshake", c->RemoteAddr(), errors::New("connection closed by peer"), false, true);
-    if (e) return Fail(e);
-    if (!retry) return Fail(errors::New("tls handshake failed"));
+  {
+    lib::sync::MutexLock l(c->io_);
+    for (;;) {
+      ERR_clear_error();
+      int r = SSL_connect(ssl);
+      if (r == 1) break;
+      bool retry = false;
+      Error e = c->Step(r, "tls handshake", retry);
+      if (e && errors::Is(e, lib::io::Eof())) e = errors::Make<NetError>("tls handshake", c->RemoteAddr(), errors::New("connection closed by peer"), false, true);
+      if (e) return Fail(e);
+      if (!retry) return Fail(errors::New("tls handshake failed"));
+    }
   }
   c->tcp_->SetReadDeadline({});
   c->tcp_->SetWriteDeadline({});
@@ -453,7 +457,7 @@ Result<std::unique_ptr<TLSConn>> TLSConn::Client(std::unique_ptr<TCPConn> tcp, c
 
 Result<size_t> TLSConn::Read(std::span<uint8_t> p) {
   if (p.empty()) return 0;
-  std::lock_guard l(io_);
+  lib::sync::MutexLock l(io_);
   for (;;) {
     ERR_clear_error();
     size_t n = 0;
@@ -470,7 +474,7 @@ Result<size_t> TLSConn::Read(std::span<uint8_t> p) {
 }
 
 Result<size_t> TLSConn::Write(std::span<const uint8_t> p) {
-  std::lock_guard l(io_);
+  lib::sync::MutexLock l(io_);
   size_t done = 0;
   while (done < p.size()) {
     ERR_clear_error();
@@ -497,7 +501,6 @@ Error TLSConn::Close() {
   // the owner's thread sends it: a close from elsewhere while a read or write waits
   // just shuts the socket down, which ends that wait.
   if (io_.try_lock()) {
-    std::lock_guard l(io_, std::adopt_lock);
     tcp_->SetWriteDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(1));
     for (int i = 0; i < 4; i++) {
       ERR_clear_error();
@@ -507,12 +510,13 @@ Error TLSConn::Close() {
       if (Step(r, "close", retry) || !retry) break;
       if (SSL_get_error(ssl_, r) == SSL_ERROR_WANT_READ) break;
     }
+    io_.unlock();
   }
   return tcp_->Close();
 }
 
 SSL_SESSION* TLSConn::Session() {
-  std::lock_guard l(io_);
+  lib::sync::MutexLock l(io_);
   SSL_SESSION* s = SSL_get1_session(ssl_);
   if (s && !SSL_SESSION_is_resumable(s)) {
     SSL_SESSION_free(s);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/errors/errors.h"
+#include "lib/sync/thread_safety.h"
 
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_st SSL;
@@ -146,12 +147,12 @@ class TLSConn final : public Conn {
 
  private:
   TLSConn(std::unique_ptr<TCPConn> tcp, SSL* ssl) : tcp_(std::move(tcp)), ssl_(ssl) {}
-  lib::Error Step(int ret, const char* op, bool& retry);
+  lib::Error Step(int ret, const char* op, bool& retry) REQUIRES(io_);
   std::unique_ptr<TCPConn> tcp_;
   SSL* ssl_;
-  std::mutex io_;
+  lib::sync::Mutex io_;
   std::atomic<bool> closed_{false};
-  int64_t sent_ = 0;  // bytes written, under io_, for the watch over the vault
+  int64_t sent_ GUARDED_BY(io_) = 0;  // bytes written, for the watch over the vault
 };
 
 }  // namespace libquarn::ferrant::net

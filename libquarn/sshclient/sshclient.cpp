@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "lib/io/io.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::sshclient {
 
@@ -105,7 +106,7 @@ Session::~Session() {
 }
 
 void Session::Disconnect() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (disconnected_ || !s_) return;
   disconnected_ = true;
   ssh_disconnect(s_);
@@ -140,7 +141,7 @@ Result<std::unique_ptr<Channel>> Session::openChannel(const std::function<Error(
   std::unique_ptr<Channel> ch;
   Error err;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (disconnected_) return Fail(errors::New("ssh: the connection is closed"));
     auto made = newChannel();
     if (!made) return made;
@@ -158,7 +159,7 @@ Channel::Channel(std::shared_ptr<Session> s, ssh_channel_struct* c) : s_(std::mo
 Channel::~Channel() {
   Close();
   {
-    std::lock_guard l(s_->mu_);
+    lib::sync::MutexLock l(s_->mu_);
     // Disconnecting has freed the session's channels already.
     if (!freed_ && !s_->disconnected_) {
       ssh_channel_free(c_);
@@ -179,7 +180,7 @@ Result<size_t> Channel::Read(std::span<uint8_t> p) {
   for (;;) {
     int fd;
     {
-      std::lock_guard l(s_->mu_);
+      lib::sync::MutexLock l(s_->mu_);
       if (closed_) return Fail(errors::New("ssh: the channel is closed"));
       if (s_->disconnected_) return Fail(errors::New("ssh: the connection is closed"));
       int n = ssh_channel_read_nonblocking(c_, p.data(), static_cast<uint32_t>(std::min<size_t>(p.size(), 1 << 20)), 0);
@@ -204,7 +205,7 @@ Error Channel::Write(std::span<const uint8_t> p) {
   while (!p.empty()) {
     int fd;
     {
-      std::lock_guard l(s_->mu_);
+      lib::sync::MutexLock l(s_->mu_);
       if (closed_) return errors::New("ssh: the channel is closed");
       if (s_->disconnected_) return errors::New("ssh: the connection is closed");
       // Only what the peer's window takes: a write that waited for room while holding
@@ -232,7 +233,7 @@ Error Channel::Write(std::span<const uint8_t> p) {
   // would not see: only then is the reader woken, not after every write.
   bool buffered = false;
   {
-    std::lock_guard l(s_->mu_);
+    lib::sync::MutexLock l(s_->mu_);
     buffered = !closed_ && !s_->disconnected_ && ssh_channel_poll(c_, 0) != 0;
   }
   if (buffered) wake();
@@ -240,14 +241,14 @@ Error Channel::Write(std::span<const uint8_t> p) {
 }
 
 void Channel::CloseWrite() {
-  std::lock_guard l(s_->mu_);
+  lib::sync::MutexLock l(s_->mu_);
   if (!closed_ && !s_->disconnected_ && ssh_channel_is_open(c_)) ssh_channel_send_eof(c_);
 }
 
 void Channel::Close() {
   if (closed_.exchange(true)) return;
   wake();
-  std::lock_guard l(s_->mu_);
+  lib::sync::MutexLock l(s_->mu_);
   if (!s_->disconnected_ && ssh_channel_is_open(c_)) ssh_channel_close(c_);
 }
 

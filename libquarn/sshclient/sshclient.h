@@ -13,6 +13,7 @@
 
 #include "lib/errors/errors.h"
 #include "libquarn/sshconnection.h"
+#include "lib/sync/thread_safety.h"
 
 struct ssh_session_struct;
 struct ssh_channel_struct;
@@ -47,9 +48,9 @@ class Session : public std::enable_shared_from_this<Session> {
   Result<std::unique_ptr<Channel>> openChannel(const std::function<Error(ssh_channel_struct*)>& open);
   std::string lastError();
 
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   ssh_session_struct* s_ = nullptr;
-  bool disconnected_ = false;
+  bool disconnected_ GUARDED_BY(mu_) = false;
 };
 
 // One channel as a byte stream. Read is for one task at a time and Write for one task

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "lib/sync/thread_safety.h"
+
 namespace lowstep::shell {
 
 namespace sw = sablefin::winsys;
@@ -87,20 +89,20 @@ void ScriptedShell::Record(const std::string& line) { record_.Add(line); }
 std::vector<std::string> ScriptedShell::Calls() const { return record_.Lines(); }
 
 size_t ScriptedShell::Live() const {
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   return live_.size();
 }
 
 Hresult ScriptedShell::Give(const std::string& step, const std::string& kind, Object& out) {
   if (auto f = script_.failures.find(step); f != script_.failures.end()) return f->second;
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   out = next_++;
   live_[out] = kind;
   return sw::kOk;
 }
 
 bool ScriptedShell::Is(Object o, const std::string& kind) const {
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   auto it = live_.find(o);
   return it != live_.end() && it->second == kind;
 }
@@ -178,7 +180,7 @@ Hresult ScriptedShell::ShellExecute(Object shellDispatch, const std::u16string& 
 }
 
 void ScriptedShell::Release(Object o) {
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   live_.erase(o);
 }
 

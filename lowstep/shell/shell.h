@@ -15,6 +15,7 @@
 
 #include "sablefin/fixture/fixture.h"
 #include "sablefin/winsys/winsys.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lowstep::shell {
 
@@ -100,10 +101,10 @@ class ScriptedShell : public DesktopShell {
   void Record(const std::string& line);
 
   ShellScript script_;
-  mutable std::mutex mu_;
+  mutable lib::sync::Mutex mu_;
   sablefin::fixture::Recorder record_;
-  std::map<Object, std::string> live_;
-  Object next_ = 1;
+  std::map<Object, std::string> live_ GUARDED_BY(mu_);
+  Object next_ GUARDED_BY(mu_) = 1;
 };
 
 // The shell of a whole-program run: the script of QUARN_DESKTOP_SHELL_FILE, else

@@ -12,6 +12,7 @@
 
 #include "lib/diaglog/diaglog.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::checktimezone {
 
@@ -37,8 +38,8 @@ class MemorySource final : public cctz::ZoneInfoSource {
   size_t pos_ = 0;
 };
 
-std::mutex g_mu;
-std::string g_zip_path;
+lib::sync::Mutex g_mu;
+std::string g_zip_path GUARDED_BY(g_mu);
 
 std::unique_ptr<cctz::ZoneInfoSource> ZipFactory(
     const std::string& name,
@@ -47,7 +48,7 @@ std::unique_ptr<cctz::ZoneInfoSource> ZipFactory(
   if (name == "localtime") return fallback(name);
   std::string path;
   {
-    std::lock_guard<std::mutex> l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     path = g_zip_path;
   }
   return OpenZoneFromZip(path, name);
@@ -78,7 +79,7 @@ std::unique_ptr<cctz::ZoneInfoSource> OpenZoneFromZip(const std::string& zip_pat
 
 void UseZoneinfoZip(const std::string& path) {
   {
-    std::lock_guard<std::mutex> l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     g_zip_path = path;
   }
   cctz_extension::zone_info_source_factory = ZipFactory;

@@ -25,6 +25,7 @@
 #include "quarnc/process/cmdline.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/terminator/terminator.h"
+#include "lib/sync/thread_safety.h"
 
 extern char** environ;
 
@@ -121,12 +122,12 @@ struct Child {
   pid_t pid = -1;
   bool own = false;       // asked through its cancel pipe, never killed
   std::string key;        // its cancel key
-  std::mutex mu;
-  bool reaped = false;
-  bool killed = false;    // ended by us through the context
+  lib::sync::Mutex mu;
+  bool reaped GUARDED_BY(mu) = false;
+  bool killed GUARDED_BY(mu) = false;    // ended by us through the context
 
   void OnContextEnd() {
-    std::lock_guard l(mu);
+    lib::sync::MutexLock l(mu);
     if (reaped) return;
     if (own) {
       // Asking may take many seconds of retries; the run goes on waiting meanwhile.
@@ -146,7 +147,7 @@ struct Child {
     do {
       r = waitpid(pid, &status, 0);
     } while (r < 0 && errno == EINTR);
-    std::lock_guard l(mu);
+    lib::sync::MutexLock l(mu);
     reaped = true;
     if (r < 0) return errors::Wrap(errors::FromErrno(errno), "wait");
     int code, sig = 0;

@@ -9,6 +9,7 @@
 #include "lib/diaglog/diaglog.h"
 #include "lib/fmt/sprintf.h"
 #include "lib/retry/retry.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::terminator {
 
@@ -19,7 +20,7 @@ Terminator::~Terminator() { StopListening(); }
 
 void Terminator::StopListening() {
   {
-    std::lock_guard l(listenerMu_);
+    lib::sync::MutexLock l(listenerMu_);
     stopping_ = true;
     if (listener_) listener_->Close();
   }
@@ -27,7 +28,7 @@ void Terminator::StopListening() {
 }
 
 int Terminator::RegisterSignalHandler(std::function<void()> handler) {
-  std::lock_guard l(mut);
+  lib::sync::MutexLock l(mut);
   if (cancelled_) {
     handler();
     return -1;
@@ -37,17 +38,17 @@ int Terminator::RegisterSignalHandler(std::function<void()> handler) {
 }
 
 void Terminator::UnregisterSignalHandler(int index) {
-  std::lock_guard l(mut);
+  lib::sync::MutexLock l(mut);
   if (index >= 0 && static_cast<size_t>(index) < signals.size()) signals[index] = [] {};
 }
 
 bool Terminator::Cancelled() const {
-  std::lock_guard l(mut);
+  lib::sync::MutexLock l(mut);
   return cancelled_;
 }
 
 void Terminator::Cancel() {
-  std::lock_guard l(mut);
+  lib::sync::MutexLock l(mut);
   if (cancelled_) return;
   cancelled_ = true;
   for (auto it = signals.rbegin(); it != signals.rend(); ++it) (*it)();
@@ -57,7 +58,7 @@ void Terminator::Listen(std::unique_ptr<localsocket::Listener> l) {
   auto conn = l->Accept();
   bool stopped;
   {
-    std::lock_guard g(listenerMu_);
+    lib::sync::MutexLock g(listenerMu_);
     stopped = stopping_;
     // The name is released at once, so that a second request finds no pipe.
     l->Close();
@@ -98,23 +99,26 @@ std::shared_ptr<Terminator> NewTerminatorFromEnv() {
   // live jobs keep theirs.
   const std::string& path = (*l)->Path();
   localsocket::RemoveUnserved(path.substr(0, path.rfind('/')), kPipePrefix).Ignore();
-  t->listener_ = l->get();
+  {
+    lib::sync::MutexLock g(t->listenerMu_);
+    t->listener_ = l->get();
+  }
   t->thread_ = std::thread([raw = t.get(), l = std::move(*l)]() mutable { raw->Listen(std::move(l)); });
   return t;
 }
 
 namespace {
-std::mutex gMu;
-std::shared_ptr<Terminator> gTerminator;
+lib::sync::Mutex gMu;
+std::shared_ptr<Terminator> gTerminator GUARDED_BY(gMu);
 }  // namespace
 
 void SetProcessTerminator(std::shared_ptr<Terminator> t) {
-  std::lock_guard l(gMu);
+  lib::sync::MutexLock l(gMu);
   gTerminator = std::move(t);
 }
 
 std::shared_ptr<Terminator> ProcessTerminator() {
-  std::lock_guard l(gMu);
+  lib::sync::MutexLock l(gMu);
   return gTerminator;
 }
 

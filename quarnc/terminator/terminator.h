@@ -15,6 +15,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/localsocket/localsocket.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::terminator {
 
@@ -51,13 +52,13 @@ class Terminator {
   void Listen(std::unique_ptr<lib::localsocket::Listener> l);
   void Cancel();
 
-  mutable std::mutex mut;
-  std::vector<std::function<void()>> signals;
-  bool cancelled_ = false;
+  mutable lib::sync::Mutex mut;
+  std::vector<std::function<void()>> signals GUARDED_BY(mut);
+  bool cancelled_ GUARDED_BY(mut) = false;
 
-  std::mutex listenerMu_;
-  lib::localsocket::Listener* listener_ = nullptr;
-  bool stopping_ = false;
+  lib::sync::Mutex listenerMu_;
+  lib::localsocket::Listener* listener_ GUARDED_BY(listenerMu_) = nullptr;
+  bool stopping_ GUARDED_BY(listenerMu_) = false;
   std::thread thread_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "lib/sync/thread_safety.h"
+
 namespace sablefin::console {
 
 bool WriteAll(platform::ByteStream& s, const void* data, size_t n) {
@@ -16,7 +18,7 @@ bool WriteAll(platform::ByteStream& s, const void* data, size_t n) {
 }
 
 void Console::UseUtf16() {
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   utf16_ = true;
 }
 
@@ -24,7 +26,7 @@ void Console::Out(std::u16string_view text) { Put(*out_, text); }
 void Console::Err(std::u16string_view text) { Put(*err_, text); }
 
 void Console::Put(platform::ByteStream& s, std::u16string_view text) {
-  std::lock_guard lock(mu_);
+  lib::sync::MutexLock lock(mu_);
   std::string bytes;
   if (utf16_) {
     bytes.reserve(text.size() * 2 + 8);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "sablefin/platform/platform.h"
+#include "lib/sync/thread_safety.h"
 
 namespace sablefin::console {
 
@@ -28,8 +29,8 @@ class Console {
   void Put(platform::ByteStream& s, std::u16string_view text);
   std::shared_ptr<platform::ByteStream> out_;
   std::shared_ptr<platform::ByteStream> err_;
-  std::mutex mu_;
-  bool utf16_ = false;
+  lib::sync::Mutex mu_;
+  bool utf16_ GUARDED_BY(mu_) = false;
 };
 
 // Writes all of data unless the stream stops taking it; whether all was written.

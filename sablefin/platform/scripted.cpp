@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstdlib>
 
+#include "lib/sync/thread_safety.h"
+
 namespace sablefin::platform {
 
 namespace {
@@ -15,18 +17,27 @@ constexpr auto kSafetyWait = std::chrono::seconds(30);
 
 // What the server side knows of the one backup in flight.
 struct Server {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::condition_variable cv;
-  std::u16string setName;
-  bool configurationAsked = false, statementReached = false;
-  bool closedByServer = false, aborted = false, clientClosed = false, clientGone = false;
+  std::u16string setName GUARDED_BY(mu);
+  bool configurationAsked GUARDED_BY(mu) = false;
+  bool statementReached GUARDED_BY(mu) = false;
+  bool closedByServer GUARDED_BY(mu) = false;
+  bool aborted GUARDED_BY(mu) = false;
+  bool clientClosed GUARDED_BY(mu) = false;
+  bool clientGone GUARDED_BY(mu) = false;
 
+  // pred holds the caller's name for mu, which the analysis cannot match to this one.
   template <typename Pred>
-  bool Wait(std::unique_lock<std::mutex>& lock, Pred pred) {
-    return cv.wait_for(lock, kSafetyWait, pred);
+  bool Wait(lib::sync::MutexLock& lock, Pred pred) REQUIRES(mu) NO_THREAD_SAFETY_ANALYSIS {
+    const auto until = std::chrono::steady_clock::now() + kSafetyWait;
+    while (!pred()) {
+      if (lock.WaitUntil(cv, until) == std::cv_status::timeout) return pred();
+    }
+    return true;
   }
   void Set(bool Server::*flag) {
-    std::lock_guard lock(mu);
+    lib::sync::MutexLock lock(mu);
     this->*flag = true;
     cv.notify_all();
   }
@@ -125,20 +136,20 @@ class ScriptedConnection : public Connection {
     const Script& sc = s_->script;
     Server& srv = *s_->server;
     if (sc.statement == Script::Statement::kFails) return sc.statementError;
-    std::unique_lock lock(srv.mu);
+    lib::sync::MutexLock lock(srv.mu);
     if (srv.setName.empty() || command.find(u"VIRTUAL_DEVICE = '" + srv.setName + u"'") == std::u16string::npos) {
       return {winsys::Status(0x80040E14), u"The virtual device set is not known to the server."};
     }
     if (sc.statement == Script::Statement::kFailsLate) {
-      srv.Wait(lock, [&] { return srv.configurationAsked || srv.clientGone; });
+      srv.Wait(lock, [&]() REQUIRES(srv.mu) { return srv.configurationAsked || srv.clientGone; });
       return sc.statementError;
     }
     srv.statementReached = true;
     srv.cv.notify_all();
-    srv.Wait(lock, [&] { return srv.closedByServer || srv.aborted || srv.clientGone; });
+    srv.Wait(lock, [&]() REQUIRES(srv.mu) { return srv.closedByServer || srv.aborted || srv.clientGone; });
     if (!srv.closedByServer) return sc.statementError;
     if (sc.statement == Script::Statement::kFailsAfterClose) return sc.statementError;
-    if (sc.statement == Script::Statement::kHang) srv.Wait(lock, [&] { return srv.clientGone; });
+    if (sc.statement == Script::Statement::kHang) srv.Wait(lock, [&]() REQUIRES(srv.mu) { return srv.clientGone; });
     return {};
   }
 
@@ -197,19 +208,20 @@ class ScriptedSet : public VirtualDeviceSet {
                  " devices=" + std::to_string(c.deviceCount) + " other=" +
                  std::to_string(c.features | c.blockSize | c.maxTransferSize | c.bufferAreaSize));
     if (winsys::Failed(s_->script.createEx)) return s_->script.createEx;
-    std::lock_guard lock(s_->server->mu);
+    lib::sync::MutexLock lock(s_->server->mu);
     s_->server->setName = setName;
     return 0;
   }
   Hresult GetConfiguration(std::uint32_t timeoutMs, VDConfig& c) override {
     s_->rec->Add("getconfiguration timeout=" + std::to_string(timeoutMs));
     Server& srv = *s_->server;
-    std::unique_lock lock(srv.mu);
+    lib::sync::MutexLock lock(srv.mu);
     srv.configurationAsked = true;
     srv.cv.notify_all();
     if (winsys::Failed(s_->script.configuration)) return s_->script.configuration;
-    if (!srv.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return srv.statementReached; })) {
-      return kVdTimedOut;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!srv.statementReached) {
+      if (lock.WaitUntil(srv.cv, until) == std::cv_status::timeout && !srv.statementReached) return kVdTimedOut;
     }
     c.blockSize = 65536;
     c.maxTransferSize = 1 << 20;
@@ -219,7 +231,10 @@ class ScriptedSet : public VirtualDeviceSet {
   Hresult OpenDevice(const std::u16string& setName, VirtualDevice*& device) override {
     s_->rec->Add("opendevice " + ToUtf8(setName));
     if (winsys::Failed(s_->script.openDevice)) return s_->script.openDevice;
-    if (setName != s_->server->setName) return winsys::Status(0x80070057);
+    {
+      lib::sync::MutexLock lock(s_->server->mu);
+      if (setName != s_->server->setName) return winsys::Status(0x80070057);
+    }
     device = &device_;
     return 0;
   }

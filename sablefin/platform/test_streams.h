@@ -11,6 +11,7 @@
 
 #include "sablefin/console/console.h"
 #include "sablefin/platform/platform.h"
+#include "lib/sync/thread_safety.h"
 
 namespace sablefin::testing {
 
@@ -37,7 +38,7 @@ class Sink : public platform::ByteStream {
   explicit Sink(size_t chunk = SIZE_MAX, size_t limit = SIZE_MAX) : chunk_(chunk), limit_(limit) {}
   size_t Read(void*, size_t) override { return 0; }
   size_t Write(const void* buf, size_t n) override {
-    std::lock_guard lock(mu_);
+    lib::sync::MutexLock lock(mu_);
     n = std::min({n, chunk_, limit_ - data_.size()});
     data_.append(static_cast<const char*>(buf), n);
     ++writes_;
@@ -47,24 +48,28 @@ class Sink : public platform::ByteStream {
   // Whether part was written within the time: a thread that outlives a run may still
   // be writing.
   bool WaitFor(const std::string& part, std::chrono::milliseconds within = std::chrono::seconds(10)) {
-    std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, within, [&] { return data_.find(part) != std::string::npos; });
+    lib::sync::MutexLock lock(mu_);
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (data_.find(part) == std::string::npos) {
+      if (lock.WaitUntil(cv_, until) == std::cv_status::timeout) return data_.find(part) != std::string::npos;
+    }
+    return true;
   }
   std::string Data() const {
-    std::lock_guard lock(mu_);
+    lib::sync::MutexLock lock(mu_);
     return data_;
   }
   size_t Writes() const {
-    std::lock_guard lock(mu_);
+    lib::sync::MutexLock lock(mu_);
     return writes_;
   }
 
  private:
-  mutable std::mutex mu_;
+  mutable lib::sync::Mutex mu_;
   std::condition_variable cv_;
   size_t chunk_, limit_;
-  std::string data_;
-  size_t writes_ = 0;
+  std::string data_ GUARDED_BY(mu_);
+  size_t writes_ GUARDED_BY(mu_) = 0;
 };
 
 // The UTF-16LE bytes of an ASCII-or-not text given as UTF-16.

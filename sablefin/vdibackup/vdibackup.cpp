@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "sablefin/connection/connection.h"
+#include "lib/sync/thread_safety.h"
 
 namespace sablefin::vdibackup {
 
@@ -16,21 +17,25 @@ using options::BackupMode;
 
 // What the main thread learns of the statement thread: whether it ended and how.
 struct StatementState {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::condition_variable cv;
-  bool done = false;
-  Hresult status = 0;
+  bool done GUARDED_BY(mu) = false;
+  Hresult status GUARDED_BY(mu) = 0;
 
   void Finish(Hresult s) {
-    std::lock_guard lock(mu);
+    lib::sync::MutexLock lock(mu);
     done = true;
     status = s;
     cv.notify_all();
   }
   // Whether it ended within ms.
   bool WaitFor(std::uint32_t ms) {
-    std::unique_lock lock(mu);
-    return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done; });
+    lib::sync::MutexLock lock(mu);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done) {
+      if (lock.WaitUntil(cv, until) == std::cv_status::timeout) return done;
+    }
+    return true;
   }
 };
 
@@ -193,7 +198,7 @@ std::uint32_t RunVirtualDeviceBackup(options::DumpOptions& o, const platform::Pl
     console->Err(u"Couldn't finish the backup statement: " + HresultText(messages, platform::kVdTimedOut) + u"\n");
     result = static_cast<std::uint32_t>(platform::kVdTimedOut);
   } else {
-    std::lock_guard lock(state->mu);
+    lib::sync::MutexLock lock(state->mu);
     result = static_cast<std::uint32_t>(state->status);
   }
   set->Close();

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/sync/thread_safety.h"
+
 namespace {
 
 thread_local uintptr_t t_lastError = 0;
@@ -56,10 +58,10 @@ struct Snapshot {
   bool performedB = false;
 };
 
-std::mutex g_mu;
-std::unique_ptr<Scenario> g_scenario;
-long g_snapshots = 0;
-std::map<uintptr_t, std::unique_ptr<Snapshot>> g_live;
+lib::sync::Mutex g_mu;
+std::unique_ptr<Scenario> g_scenario GUARDED_BY(g_mu);
+long g_snapshots GUARDED_BY(g_mu) = 0;
+std::map<uintptr_t, std::unique_ptr<Snapshot>> g_live GUARDED_BY(g_mu);
 
 std::string Short(std::string name) {
   for (const char* p : {"shadowkit_snapshot_", "shadowkit_"})
@@ -86,7 +88,7 @@ std::string Field(std::string& line) {
   return f;
 }
 
-Scenario& Load() {
+Scenario& Load() REQUIRES(g_mu) {
   if (g_scenario) return *g_scenario;
   g_scenario = std::make_unique<Scenario>();
   const char* file = std::getenv("QUARN_SHADOWKIT_SCENARIO");
@@ -124,7 +126,7 @@ Scenario& Load() {
   return *g_scenario;
 }
 
-void Log(const std::string& line) {
+void Log(const std::string& line) REQUIRES(g_mu) {
   auto& s = Load();
   if (s.logPath.empty()) return;
   if (FILE* f = std::fopen(s.logPath.c_str(), "a")) {
@@ -192,7 +194,7 @@ const Rule* Find(const std::vector<Rule>& rules, const std::string& name, long a
 
 // The common part of every call: logs it, queues scripted messages and sets a scripted
 // failure. True when the call is to fail.
-bool Enter(const char* fullName, long attempt, Snapshot* snap, const std::string& args) {
+bool Enter(const char* fullName, long attempt, Snapshot* snap, const std::string& args) REQUIRES(g_mu) {
   std::string name = Short(fullName);
   Log(std::string(fullName) + args);
   auto& s = Load();
@@ -206,7 +208,7 @@ bool Enter(const char* fullName, long attempt, Snapshot* snap, const std::string
   return false;
 }
 
-Snapshot* Get(uintptr_t ref) {
+Snapshot* Get(uintptr_t ref) REQUIRES(g_mu) {
   auto it = g_live.find(ref);
   return it == g_live.end() ? nullptr : it->second.get();
 }
@@ -234,7 +236,7 @@ __attribute__((visibility("default"))) uintptr_t shadowkit_getLastError() { retu
 __attribute__((visibility("default"))) void shadowkit_setLastError(uintptr_t code) { t_lastError = code; }
 
 __attribute__((visibility("default"))) uintptr_t shadowkit_library_init() {
-  std::lock_guard lock(g_mu);
+  lib::sync::MutexLock lock(g_mu);
   // A fresh start: the scenario is read again and snapshots are numbered from 1.
   g_scenario.reset();
   g_snapshots = 0;
@@ -244,7 +246,7 @@ __attribute__((visibility("default"))) uintptr_t shadowkit_library_init() {
 }
 
 __attribute__((visibility("default"))) uintptr_t shadowkit_snapshot_new() {
-  std::lock_guard lock(g_mu);
+  lib::sync::MutexLock lock(g_mu);
   long number = g_snapshots + 1;
   auto snap = std::make_unique<Snapshot>();
   snap->number = number;
@@ -256,7 +258,7 @@ __attribute__((visibility("default"))) uintptr_t shadowkit_snapshot_new() {
 }
 
 #define SNAPSHOT_CALL(NAME, ARGS)                                    \
-  std::lock_guard lock(g_mu);                                        \
+  lib::sync::MutexLock lock(g_mu);                                        \
   Snapshot* snap = Get(ref);                                         \
   if (!snap) {                                                       \
     Log(std::string(NAME) + Arg("ref", std::to_string(ref)) + ARGS); \

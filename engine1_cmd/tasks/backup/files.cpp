@@ -16,6 +16,7 @@
 #include "lib/fs/fs.h"
 #include "lib/lineproto/control.h"
 #include "quarnc/sz/sz.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1_cmd::tasks::backup {
 
@@ -84,7 +85,7 @@ class fileBackup::scanAhead {
     auto hold = [this](engine1::ProgressFunc f, std::function<void()>& slot) -> engine1::ProgressFunc {
       if (!f) return nullptr;
       return [this, f, &slot](const engine1::Stat& s, std::chrono::nanoseconds e, bool t) {
-        std::lock_guard l(mu_);
+        lib::sync::MutexLock l(mu_);
         if (shown_) {
           f(s, e, t);
         } else {
@@ -106,7 +107,7 @@ class fileBackup::scanAhead {
   // Lets the lines out (those held first) and waits for the scan's end.
   Result<engine1::Stat> Show() {
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       shown_ = true;
       for (auto* held : {&heldUpdate_, &heldDone_}) {
         if (*held) (*held)();
@@ -123,10 +124,11 @@ class fileBackup::scanAhead {
   progress::ProgressPtr progress_;
   std::shared_ptr<engine1::pipe::KeptListings> listings_;
   lib::context::CancelFunc cancel_;
-  std::mutex mu_;
-  bool shown_ = false;
-  std::function<void()> heldUpdate_, heldDone_;
-  std::optional<Result<engine1::Stat>> result_;
+  lib::sync::Mutex mu_;
+  bool shown_ GUARDED_BY(mu_) = false;
+  std::function<void()> heldUpdate_ GUARDED_BY(mu_);
+  std::function<void()> heldDone_ GUARDED_BY(mu_);
+  std::optional<Result<engine1::Stat>> result_;  // the task's, until its join
   std::jthread task_;
 };
 

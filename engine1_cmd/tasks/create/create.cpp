@@ -9,6 +9,7 @@
 #include "lib/fmt/sprintf.h"
 #include "lib/lineproto/control.h"
 #include "quarnc/sz/sz.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1_cmd::tasks::create {
 
@@ -17,8 +18,8 @@ namespace control = lib::lineproto::control;
 using quarnc::sz::Tr;
 
 namespace {
-std::mutex g_mu;
-RepositoryInitializer g_init;
+lib::sync::Mutex g_mu;
+RepositoryInitializer g_init GUARDED_BY(g_mu);
 }  // namespace
 
 const lib::Error& ErrAlreadyInitialized() { return engine1::repository::ErrAlreadyInitialized(); }
@@ -35,7 +36,7 @@ lib::Result<std::string> InitRepository(const lib::context::Context& ctx, std::s
 }
 
 void SetRepositoryInitializer(RepositoryInitializer init) {
-  std::lock_guard<std::mutex> l(g_mu);
+  lib::sync::MutexLock l(g_mu);
   g_init = std::move(init);
 }
 
@@ -70,7 +71,7 @@ Error CmdInit::Execute(const lib::context::Context& ctx, const std::vector<std::
 
   RepositoryInitializer init;
   {
-    std::lock_guard<std::mutex> l(g_mu);
+    lib::sync::MutexLock l(g_mu);
     init = g_init;
   }
   if (!init) init = InitRepository;

@@ -49,6 +49,7 @@
 #include "libquarn/storage/common/common.h"
 #include "quarn_testhooks.h"
 #include "quarnc/sz/sz.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1_cmd::tasks::repair {
 
@@ -560,7 +561,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
         })) {
       return e;
     }
-    std::mutex badMu;
+    lib::sync::Mutex badMu;
     std::vector<Bad> bad;
     std::set<ID> damagedPacks;  // on storage, and not whole
     std::set<ID> checked;       // read whole: named by the SHA-256 of their bytes, every blob sound
@@ -706,7 +707,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
           for (const std::string& line : r.out) Out(line);
           for (const std::string& line : r.err) suspect ? Out(line) : Err(line);
           if (!suspect && (!r.out.empty() || !r.err.empty())) failed = true;
-          std::lock_guard l(badMu);
+          lib::sync::MutexLock l(badMu);
           if (r.whole) {
             checked.insert(pack);
             if (suspect) {
@@ -772,7 +773,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     auto usable = [&](const BlobHandle& h) {
       if (unusable.contains(h)) return false;
       if (repo.IndexLookupAny(h.ID, h.Type)) return true;
-      std::lock_guard l(badMu);
+      lib::sync::MutexLock l(badMu);
       unindexed.insert(h);
       return false;
     };
@@ -780,7 +781,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
     std::map<ID, TreeSeen> trees;
     std::set<ID> unreadableTrees;
     {
-      std::mutex mu;
+      lib::sync::Mutex mu;
       std::vector<ID> roots;
       for (const auto& sn : snapshots) {
         if (!sn->Tree) continue;
@@ -813,7 +814,7 @@ Error CmdDeepVerify::Execute(const lib::context::Context& ctx, const std::vector
                 }
               }
             }
-            std::lock_guard l(mu);
+            lib::sync::MutexLock l(mu);
             if (!readable) {
               if (!ctx.Done()) {
                 Err(Sprintf("Loading <tree/%s>: %s", id.Str(), tree ? std::string("empty tree") : tree.error().Text()));

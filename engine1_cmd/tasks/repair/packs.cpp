@@ -24,6 +24,7 @@
 #include "lib/sync/channel.h"
 #include "lib/sync/scope_guard.h"
 #include "quarnc/sz/sz.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1_cmd::tasks::repair {
 
@@ -68,7 +69,7 @@ Error EachPackInParallel(const lib::context::Context& parent, const PackLister& 
     ids.Close();
   });
 
-  std::mutex mu;
+  lib::sync::Mutex mu;
   Error failed;
   std::vector<std::jthread> readers;
   for (int i = 0; i < workers; i++) {
@@ -77,7 +78,7 @@ Error EachPackInParallel(const lib::context::Context& parent, const PackLister& 
         auto id = ids.Recv(ctx);
         if (!id || !*id) return;
         if (Error e = work(ctx, **id)) {
-          std::lock_guard l(mu);
+          lib::sync::MutexLock l(mu);
           if (!failed) failed = e;
           cancel();
           return;
@@ -92,7 +93,7 @@ Error EachPackInParallel(const lib::context::Context& parent, const PackLister& 
 }
 
 Error AllPacks(const lib::context::Context& ctx, Repository& repo, const std::function<Error(const Result&)>& fn) {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   bool failed = false;
   return EachPackInParallel(
       ctx,
@@ -110,7 +111,7 @@ Error AllPacks(const lib::context::Context& ctx, Repository& repo, const std::fu
         } else {
           r.Err = listing.error();
         }
-        std::lock_guard l(mu);
+        lib::sync::MutexLock l(mu);
         // A result that arrives after the callback failed is dropped.
         if (failed) return {};
         if (Error e = fn(r)) {

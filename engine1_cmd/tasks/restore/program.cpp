@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "lib/sync/thread_safety.h"
+
 extern char** environ;
 
 namespace engine1_cmd::tasks::restore {
@@ -65,8 +67,13 @@ Program::~Program() {
 lib::Result<size_t> Program::Write(std::span<const uint8_t> p) {
   size_t done = 0;
   while (done < p.size()) {
-    if (fd_ < 0) return Fail(lib::errors::New("program input closed"));
-    ssize_t n = ::send(fd_, p.data() + done, p.size() - done, MSG_NOSIGNAL);
+    int fd;
+    {
+      lib::sync::MutexLock l(fdMu_);
+      fd = fd_;
+    }
+    if (fd < 0) return Fail(lib::errors::New("program input closed"));
+    ssize_t n = ::send(fd, p.data() + done, p.size() - done, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
       refused_ = true;
@@ -78,7 +85,7 @@ lib::Result<size_t> Program::Write(std::span<const uint8_t> p) {
 }
 
 void Program::CloseInput() {
-  std::lock_guard l(fdMu_);
+  lib::sync::MutexLock l(fdMu_);
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -86,7 +93,7 @@ void Program::CloseInput() {
 }
 
 void Program::AbortInput() {
-  std::lock_guard l(fdMu_);
+  lib::sync::MutexLock l(fdMu_);
   if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
 }
 

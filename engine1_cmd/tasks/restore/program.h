@@ -13,6 +13,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1_cmd::tasks::restore {
 
@@ -43,12 +44,12 @@ class Program final : public lib::io::Writer {
  private:
   Program(int pid, int fd) : pid_(pid), fd_(fd) {}
   int pid_;
-  int fd_;
-  bool waited_ = false;
-  std::atomic<bool> refused_{false};
   // Closing and shutting the input down may come from different threads; Write runs on
   // the one thread that also closes.
-  std::mutex fdMu_;
+  lib::sync::Mutex fdMu_;
+  int fd_ GUARDED_BY(fdMu_);
+  bool waited_ = false;
+  std::atomic<bool> refused_{false};
 };
 
 }  // namespace engine1_cmd::tasks::restore

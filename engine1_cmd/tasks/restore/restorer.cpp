@@ -23,6 +23,7 @@
 #include "lib/lineproto/lineproto.h"
 #include "lib/sync/channel.h"
 #include "quarnc/sz/sz.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1_cmd::tasks::restore {
 
@@ -305,7 +306,7 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   // their own item (mode and times), even when existing items are kept.
   bool madeHere = false;
   if (exists && S_ISDIR(st.st_mode) && node.Type == "dir") {
-    std::lock_guard l(fsMu_);
+    lib::sync::MutexLock l(fsMu_);
     madeHere = madeDirs_.contains(*target);
   }
   if (exists && !overwrite && !madeHere) {
@@ -322,7 +323,7 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   // Links are the one thing a restore makes that could turn a checked folder path into
   // one that leads elsewhere.
   if (node.Type == "symlink") {
-    std::lock_guard l(fsMu_);
+    lib::sync::MutexLock l(fsMu_);
     checkedParents_.clear();
   }
   if (exists && node.Type == "symlink" && !S_ISDIR(st.st_mode)) {
@@ -331,7 +332,7 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
   }
   Error e = engine1::CreateAt(ctx, node, *target, content, progress_);
   if (!e && node.Type == "dir" && !exists) {
-    std::lock_guard l(fsMu_);
+    lib::sync::MutexLock l(fsMu_);
     madeDirs_.insert(*target);
   }
   if (e && lib::fs::IsNotExist(e)) {
@@ -339,7 +340,7 @@ Error Restorer::restoreNodeAsFile(const Context& ctx, const engine1::walk::TreeJ
     for (std::string p = parent; p.size() > opts_.DestPath.size(); p = lib::fs::ParentForMkdirAll(p)) {
       struct stat pst {};
       if (::lstat(p.c_str(), &pst) == 0) break;
-      std::lock_guard l(fsMu_);
+      lib::sync::MutexLock l(fsMu_);
       madeDirs_.insert(p);
     }
     Error m = lib::fs::MkdirAll(parent, 0700);
@@ -360,7 +361,7 @@ Error Restorer::checkParents(std::string_view treePath) {
   std::string_view parent = treePath.substr(0, slash);
   // The items of one folder come one after another: its folders are checked once.
   {
-    std::lock_guard l(fsMu_);
+    lib::sync::MutexLock l(fsMu_);
     if (checkedParents_.contains(parent)) return nullptr;
   }
   bool complete = false;
@@ -385,7 +386,7 @@ std::optional<Error> Restorer::blockedByNonFolder(const std::string& target) {
 
 Error Restorer::blockedFolder(const std::string& folder, bool link) {
   {
-    std::lock_guard l(fsMu_);
+    lib::sync::MutexLock l(fsMu_);
     if (!blockedFolders_.insert(folder).second) return errSaidForItsFolder();
   }
   return lib::errors::Errorf(link ? "a symbolic link stands where the folder %q would be restored"
@@ -394,7 +395,7 @@ Error Restorer::blockedFolder(const std::string& folder, bool link) {
 }
 
 void Restorer::rememberChecked(std::string parent) {
-  std::lock_guard l(fsMu_);
+  lib::sync::MutexLock l(fsMu_);
   if (checkedParents_.size() >= kCheckedParents) checkedParents_.clear();
   checkedParents_.insert(std::move(parent));
 }
@@ -487,7 +488,7 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
     Error err;
     size_t beneath = 0;  // a waiting folder: the items beneath it not yet done
   };
-  std::mutex mu;
+  lib::sync::Mutex mu;
   // Helpers wait on workCv for queued items, this task on doneCv for finished ones.
   std::condition_variable workCv, doneCv;
   bool waiting = false;  // this task waits on doneCv
@@ -523,15 +524,15 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
   std::vector<std::jthread> pool;
   for (int i = 0; i < helpers; ++i) {
     pool.emplace_back([&] {
-      std::unique_lock l(mu);
+      lib::sync::MutexLock l(mu);
       for (;;) {
-        workCv.wait(l, [&] { return closing || !queue.empty(); });
+        while (!closing && queue.empty()) l.Wait(workCv);
         if (queue.empty()) return;
         auto s = queue.front();
         queue.pop_front();
-        l.unlock();
+        l.Unlock();
         Error err = run(s->p);
-        l.lock();
+        l.Lock();
         s->err = err;
         s->done = true;
         if (!blocked.empty()) release(*s);
@@ -540,20 +541,20 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
     });
   }
   // Finishes the leading items that are done; with all, waits for every one.
-  auto finish = [&](std::unique_lock<std::mutex>& l, bool all) {
+  auto finish = [&](lib::sync::MutexLock& l, bool all) REQUIRES(mu) {
     for (;;) {
       if (all) {
         waiting = true;
-        doneCv.wait(l, [&] { return order.empty() || order.front()->done; });
+        while (!order.empty() && !order.front()->done) l.Wait(doneCv);
         waiting = false;
       }
       if (order.empty() || !order.front()->done) return;
       auto s = order.front();
       order.pop_front();
       running.erase(running.find(s->p.job.Path));
-      l.unlock();
+      mu.unlock();
       finishItem(s->p.job, s->err);
-      l.lock();
+      mu.lock();
     }
   };
   const size_t limit = static_cast<size_t>(helpers) * 8;
@@ -563,18 +564,18 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
     auto s = std::make_shared<Slot>(Slot{std::move(**got), false, nullptr});
     const engine1::walk::TreeJob& job = s->p.job;
     const std::string& type = job.Node->Type;
-    std::unique_lock l(mu);
+    lib::sync::MutexLock l(mu);
     finish(l, false);
     if ((type != "file" && type != "dir") || running.contains(job.Path)) {
       finish(l, true);
-      l.unlock();
+      l.Unlock();
       Error err = run(s->p);
       finishItem(job, err);
       continue;
     }
     while (order.size() >= limit) {
       waiting = true;
-      doneCv.wait(l, [&] { return order.front()->done; });
+      while (!order.front()->done) l.Wait(doneCv);
       waiting = false;
       finish(l, false);
     }
@@ -587,7 +588,7 @@ void Restorer::writeItems(const Context& ctx, lib::sync::Channel<Pending>& pendi
       workCv.notify_one();
     }
   }
-  std::unique_lock l(mu);
+  lib::sync::MutexLock l(mu);
   finish(l, true);
   closing = true;
   workCv.notify_all();
@@ -600,7 +601,10 @@ Error Restorer::RestoreTo(const Context& ctx, const libquarn::RestoreJobAdvanced
     return ErrNoRestoreDestination();
   }
   opts_ = opts;
-  checkedParents_.clear();
+  {
+    lib::sync::MutexLock l(fsMu_);
+    checkedParents_.clear();
+  }
   // Checked before anything is made, so that a refused destination gets nothing.
   if (opts.Type == libquarn::RestoreTypeFolder) {
     if (Error e = CheckDestinationPath(opts.DestPath)) return e;

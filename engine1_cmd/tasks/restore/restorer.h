@@ -27,6 +27,7 @@
 #include "lib/fs/actas.h"
 #include "lib/sync/channel.h"
 #include "libquarn/commandoptions.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1::repository {
 class Repository;
@@ -163,13 +164,13 @@ class Restorer {
   std::atomic<uint64_t> keptFolders_{0};
   libquarn::RestoreJobAdvancedOptions opts_{-1, false, {}};
   std::shared_ptr<tarballRestore> tar_;
-  // Guards madeDirs_ and checkedParents_ while files are restored side by side.
-  std::mutex fsMu_;
+  // Guards the folders' records while files are restored side by side.
+  lib::sync::Mutex fsMu_;
   // Folders under the target that this restore created.
-  std::set<std::string> madeDirs_;
+  std::set<std::string> madeDirs_ GUARDED_BY(fsMu_);
   // Folders of the snapshot that could not be restored because something else stands
   // in their place, already said.
-  std::set<std::string> blockedFolders_;
+  std::set<std::string> blockedFolders_ GUARDED_BY(fsMu_);
   // The tree paths of folders whose folders were found to be real folders, all there;
   // cleared whenever this restore makes a link, and when full. More than one, since the
   // helpers restore the items of a few folders at once.
@@ -177,7 +178,7 @@ class Restorer {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_set<std::string, PathHash, std::equal_to<>> checkedParents_;
+  std::unordered_set<std::string, PathHash, std::equal_to<>> checkedParents_ GUARDED_BY(fsMu_);
   // The restore folder was not there when the restore began.
   bool freshTarget_ = false;
   // The account whose folder a restore run by root writes into, as which it writes

@@ -11,6 +11,7 @@
 #include "engine1/restore.h"
 #include "engine1_cmd/tasks/restore/restorer.h"
 #include "lib/fmt/sprintf.h"
+#include "lib/sync/thread_safety.h"
 
 namespace engine1_cmd::tasks::restore {
 
@@ -100,7 +101,7 @@ lib::Error tarballRestore::Setup(const lib::context::Context& ctx, std::string_v
   prog_ = std::move(*p);
   waiter_ = std::thread([this, ctx] {
     lib::Error e = prog_->Wait(ctx);
-    std::lock_guard l(procMut_);
+    lib::sync::MutexLock l(procMut_);
     procExit_ = e;
     procExited_ = true;
     // Every later write fails from here on.
@@ -130,7 +131,7 @@ lib::Error tarballRestore::Open(lib::io::Writer& out) {
 }
 
 std::pair<lib::Error, bool> tarballRestore::getProcExitErr() {
-  std::lock_guard l(procMut_);
+  lib::sync::MutexLock l(procMut_);
   return {procExit_, procExited_};
 }
 

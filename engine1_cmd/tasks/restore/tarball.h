@@ -17,6 +17,7 @@
 #include "lib/context/context.h"
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
+#include "lib/sync/thread_safety.h"
 
 struct archive;
 
@@ -54,9 +55,9 @@ class tarballRestore {
   std::unique_ptr<Program> prog_;
   archive* t_ = nullptr;
   std::thread waiter_;
-  std::mutex procMut_;
-  bool procExited_ = false;
-  lib::Error procExit_;
+  lib::sync::Mutex procMut_;
+  bool procExited_ GUARDED_BY(procMut_) = false;
+  lib::Error procExit_ GUARDED_BY(procMut_);
   bool done_ = false;
   // The paths of the symbolic links written so far.
   std::unordered_set<std::string> links_;

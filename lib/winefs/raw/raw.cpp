@@ -6,6 +6,7 @@
 
 #include "lib/utf16le/utf16le.h"
 #include "lib/winerror/winerror.h"
+#include "lib/sync/thread_safety.h"
 
 namespace lib::winefs::raw {
 namespace {
@@ -20,18 +21,18 @@ class ContextTable {
  public:
   using Entry = std::variant<PfeExportFunc*, ImportState*>;
   uintptr_t Add(Entry e) {
-    std::lock_guard lk(mu_);
+    lib::sync::MutexLock lk(mu_);
     uintptr_t k = ++next_;
     entries_[k] = e;
     return k;
   }
   void Remove(uintptr_t k) {
-    std::lock_guard lk(mu_);
+    lib::sync::MutexLock lk(mu_);
     entries_.erase(k);
   }
   template <typename T>
   T* Find(void* key) {
-    std::lock_guard lk(mu_);
+    lib::sync::MutexLock lk(mu_);
     auto it = entries_.find(reinterpret_cast<uintptr_t>(key));
     if (it == entries_.end()) return nullptr;
     auto* p = std::get_if<T*>(&it->second);
@@ -39,9 +40,9 @@ class ContextTable {
   }
 
  private:
-  std::mutex mu_;
-  uintptr_t next_ = 0;
-  std::map<uintptr_t, Entry> entries_;
+  lib::sync::Mutex mu_;
+  uintptr_t next_ GUARDED_BY(mu_) = 0;
+  std::map<uintptr_t, Entry> entries_ GUARDED_BY(mu_);
 };
 
 ContextTable& Table() {

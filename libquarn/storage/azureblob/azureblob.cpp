@@ -14,6 +14,7 @@
 #include "lib/retry/retry.h"
 #include "lib/semaphore/semaphore.h"
 #include "lib/throttled/throttled.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::azureblob {
 
@@ -240,35 +241,35 @@ class BlockQueue {
  public:
   BlockQueue(const Context& ctx, size_t cap) : ctx_(ctx), cap_(cap) {
     h_ = ctx.OnCancel([this] {
-      std::lock_guard<std::mutex> g(mu_);
+      lib::sync::MutexLock g(mu_);
       cv_.notify_all();
     });
   }
   // Waits until the queue has room; false when cancelled first. With one producer
   // the room stays until its Push.
   bool WaitForRoom() {
-    std::unique_lock<std::mutex> g(mu_);
-    cv_.wait(g, [&] { return ctx_.Done() || q_.size() < cap_; });
+    lib::sync::MutexLock g(mu_);
+    while (!(ctx_.Done() || q_.size() < cap_)) g.Wait(cv_);
     return !ctx_.Done();
   }
   // False when cancelled first.
   bool Push(WorkItem w) {
-    std::unique_lock<std::mutex> g(mu_);
-    cv_.wait(g, [&] { return ctx_.Done() || q_.size() < cap_; });
+    lib::sync::MutexLock g(mu_);
+    while (!(ctx_.Done() || q_.size() < cap_)) g.Wait(cv_);
     if (ctx_.Done()) return false;
     q_.push_back(std::move(w));
     cv_.notify_all();
     return true;
   }
   void Close() {
-    std::lock_guard<std::mutex> g(mu_);
+    lib::sync::MutexLock g(mu_);
     closed_ = true;
     cv_.notify_all();
   }
   enum class Got { kItem, kClosed, kCancelled };
   Got Pop(WorkItem& out) {
-    std::unique_lock<std::mutex> g(mu_);
-    cv_.wait(g, [&] { return ctx_.Done() || !q_.empty() || closed_; });
+    lib::sync::MutexLock g(mu_);
+    while (!(ctx_.Done() || !q_.empty() || closed_)) g.Wait(cv_);
     if (ctx_.Done()) return Got::kCancelled;
     if (q_.empty()) return Got::kClosed;
     out = std::move(q_.front());
@@ -280,10 +281,10 @@ class BlockQueue {
  private:
   const Context& ctx_;
   size_t cap_;
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   std::condition_variable cv_;
-  std::deque<WorkItem> q_;
-  bool closed_ = false;
+  std::deque<WorkItem> q_ GUARDED_BY(mu_);
+  bool closed_ GUARDED_BY(mu_) = false;
   lib::context::CallbackHandle h_;
 };
 
@@ -291,17 +292,17 @@ class BlockQueue {
 class ErrorSlot {
  public:
   void Set(Error e) {
-    std::lock_guard<std::mutex> g(mu_);
+    lib::sync::MutexLock g(mu_);
     if (!e_) e_ = std::move(e);
   }
   Error Get() {
-    std::lock_guard<std::mutex> g(mu_);
+    lib::sync::MutexLock g(mu_);
     return e_;
   }
 
  private:
-  std::mutex mu_;
-  Error e_;
+  lib::sync::Mutex mu_;
+  Error e_ GUARDED_BY(mu_);
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "lib/httpclient/httpclient.h"
 #include "lib/json/record.h"
 #include "libquarn/storage/common/common.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::b2 {
 
@@ -269,12 +270,12 @@ struct Client::Auth {
 struct Client::Impl {
   ClientSettings s;
   std::shared_ptr<http::Client> http;
-  mutable std::mutex mu;
-  Auth auth;
+  mutable lib::sync::Mutex mu;
+  Auth auth GUARDED_BY(mu);
   std::atomic<int64_t> requests{0};
 
   Auth Current() const {
-    std::lock_guard<std::mutex> g(mu);
+    lib::sync::MutexLock g(mu);
     return auth;
   }
 
@@ -383,7 +384,7 @@ struct Client::Impl {
     if (!text) return text.error();
     auto rep = DecodeAuthorizeReply(*text);
     if (!rep) return rep.error();
-    std::lock_guard<std::mutex> g(mu);
+    lib::sync::MutexLock g(mu);
     auth.token = rep->Token;
     auth.apiURL = rep->APIURL;
     auth.downloadURL = rep->DownloadURL;
@@ -398,11 +399,11 @@ struct Client::Impl {
 
   // Renews the token unless another task already did since gen was read.
   Error Renew(const Context& ctx, uint64_t gen) {
-    std::lock_guard<std::mutex> once(renewMu);
+    lib::sync::MutexLock once(renewMu);
     if (Current().gen != gen) return {};
     return Authorize(ctx);
   }
-  std::mutex renewMu;
+  lib::sync::Mutex renewMu;
 
   Result<UploadURLReply> UploadURL(const Context& ctx, const std::string& op, const std::string& body) {
     auto text = Call(ctx, op, body);

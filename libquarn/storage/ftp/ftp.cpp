@@ -13,6 +13,7 @@
 #include "lib/retry/retry.h"
 #include "lib/throttled/throttled.h"
 #include "libquarn/ferrant/net.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::ftp {
 
@@ -105,7 +106,7 @@ FTPBackend::FTPBackend(std::unique_ptr<ferrant::Client> c, std::shared_ptr<lib::
 FTPBackend::~FTPBackend() { c_->Close().Ignore(); }
 
 bool FTPBackend::known(const std::string& dir) {
-  std::shared_lock l(knownDirectoriesMtx_);
+  lib::sync::ReaderLock l(knownDirectoriesMtx_);
   return knownDirectories_.count(dir) != 0;
 }
 
@@ -118,7 +119,7 @@ Error FTPBackend::requireDirectories(const std::string& dir) {
   auto made = c_->Mkdir(dir);
   // 550 is also the answer for a folder that exists, which two tasks may both create.
   if (!made && ReplyCode(made.error()) != 550) return made.error();
-  std::unique_lock l(knownDirectoriesMtx_);
+  lib::sync::WriterLock l(knownDirectoriesMtx_);
   knownDirectories_.insert(dir);
   return {};
 }
@@ -330,7 +331,7 @@ Result<std::shared_ptr<FTPBackend>> Open(const Context&, const Settings& s, std:
   if (!wd) return Fail(errors::Wrap(wd.error(), "Finding base directory"));
   b->initialHomeDirectory_ = *wd;
   {
-    std::unique_lock l(b->knownDirectoriesMtx_);
+    lib::sync::WriterLock l(b->knownDirectoriesMtx_);
     b->knownDirectories_.insert(*wd);
     b->knownDirectories_.insert("");
     for (std::string d = lib::fs::Clean(*wd);; d = Parent(d)) {

@@ -13,6 +13,7 @@
 #include "libquarn/ferrant/ferrant.h"
 #include "libquarn/storage/common/common.h"
 #include "libquarn/storage/ftp/defaults.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::ftp {
 
@@ -71,8 +72,8 @@ class FTPBackend final : public StorageLocation {
   std::unique_ptr<ferrant::Client> c_;
   std::shared_ptr<lib::throttled::Domain> td_;
   std::string initialHomeDirectory_;
-  std::shared_mutex knownDirectoriesMtx_;
-  std::set<std::string> knownDirectories_;
+  lib::sync::SharedMutex knownDirectoriesMtx_;
+  std::set<std::string> knownDirectories_ GUARDED_BY(knownDirectoriesMtx_);
 };
 
 // Connects (the login happens with the first operation, which is the working-folder

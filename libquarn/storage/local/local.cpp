@@ -22,6 +22,7 @@
 #include "lib/throttled/throttled.h"
 #include "lib/winsmb/winsmb.h"
 #include "quarn_testhooks.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::local {
 
@@ -136,7 +137,7 @@ Error Local::CheckDir(const std::string& fsPath) {
 
 Error Local::AssertDirExists(const Context&, std::string_view dir) {
   std::string rel = lib::fs::Clean("/" + std::string(dir));
-  std::lock_guard l(knownDirectoriesMut_);
+  lib::sync::MutexLock l(knownDirectoriesMut_);
   if (knownDirectories_.count(rel)) return {};
   if (Error e = CheckDir(FsPath(rel))) return e;
   knownDirectories_.insert(rel);

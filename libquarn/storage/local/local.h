@@ -12,6 +12,7 @@
 
 #include "libquarn/storage/common/common.h"
 #include "libquarn/storage/local/faults.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::local {
 
@@ -66,8 +67,8 @@ class Local final : public StorageLocation {
   std::string baseDir_;
   std::shared_ptr<lib::throttled::Domain> td_;
   std::shared_ptr<lib::semaphore::Semaphore> sem_;
-  std::mutex knownDirectoriesMut_;
-  std::set<std::string> knownDirectories_;
+  lib::sync::Mutex knownDirectoriesMut_;
+  std::set<std::string> knownDirectories_ GUARDED_BY(knownDirectoriesMut_);
   std::function<void(const std::string&)> beforeRename_;
   std::function<Error(const std::string&)> syncFolder_;
   Error SyncFolder(const std::string& fsDir);

@@ -5,6 +5,7 @@
 
 #include "lib/io/io.h"
 #include "lib/vaultwatch/vaultwatch.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::sftp {
 
@@ -219,14 +220,14 @@ bool IsStatus(const Error& e, uint32_t code) {
 // ---- Pending ----
 
 Result<Client::Reply> Client::Pending::Wait() {
-  std::unique_lock l(mu_);
-  cv_.wait(l, [&] { return r_.has_value(); });
+  lib::sync::MutexLock l(mu_);
+  while (!r_.has_value()) l.Wait(cv_);
   return *r_;
 }
 
 void Client::Pending::Set(Result<Reply> r) {
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (r_) return;
     r_ = std::move(r);
   }
@@ -388,7 +389,7 @@ void Client::readLoop() {
     lib::vaultwatch::Moved();
     ReplyFunc w;
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       auto it = pending_.find(id);
       if (it != pending_.end()) {
         w = std::move(it->second);
@@ -404,7 +405,7 @@ void Client::readLoop() {
 void Client::endAll(Error why) {
   std::map<uint32_t, ReplyFunc> left;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (!ended_) {
       ended_ = true;
       endReason_ = why;
@@ -422,7 +423,7 @@ void Client::endAll(Error why) {
 
 void Client::Close() {
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (ended_) return;
   }
   // The reader sees the stream end and fails whatever still waits.
@@ -430,13 +431,13 @@ void Client::Close() {
 }
 
 Error Client::Wait() {
-  std::unique_lock l(mu_);
-  ended_cv_.wait(l, [&] { return ended_; });
+  lib::sync::MutexLock l(mu_);
+  while (!ended_) l.Wait(ended_cv_);
   return endReason_;
 }
 
 bool Client::Ended() {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   return ended_;
 }
 
@@ -466,7 +467,7 @@ Error Client::SendAll(std::vector<Outgoing>& reqs) {
   gathered.reserve(small);
   Error gone;
   {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (ended_) {
       gone = endReason_ ? errors::Wrap(endReason_, "sftp: connection lost") : ErrConnectionLost();
     } else {
@@ -507,7 +508,7 @@ Error Client::SendAll(std::vector<Outgoing>& reqs) {
   }
   Error e;
   {
-    std::lock_guard l(writeMu_);
+    lib::sync::MutexLock l(writeMu_);
     for (const auto& piece : pieces) {
       if ((e = t_->Write(piece))) break;
     }
@@ -745,29 +746,31 @@ namespace {
 // reader's task. The caller is woken when half the window has come back, not for each
 // reply, so that a burst of replies costs it one wake-up.
 struct Window {
-  std::mutex mu;
+  lib::sync::Mutex mu;
   std::condition_variable cv;
-  size_t outstanding = 0;
-  size_t lowWater = 0;
-  Error err;
-  bool callerWaits = false;
-  bool more = false;  // work for the caller: a short read to ask again
+  explicit Window(size_t low) : lowWater(low) {}
+  size_t outstanding GUARDED_BY(mu) = 0;
+  size_t lowWater GUARDED_BY(mu) = 0;
+  Error err GUARDED_BY(mu);
+  bool callerWaits GUARDED_BY(mu) = false;
+  bool more GUARDED_BY(mu) = false;  // work for the caller: a short read to ask again
 
   // Takes one reply in; the caller's lock is not held.
   void Done(Error e, bool again = false) {
-    std::lock_guard l(mu);
+    lib::sync::MutexLock l(mu);
     outstanding--;
     if (e && !err) err = e;
     if (again) more = true;
     if (callerWaits && (outstanding <= lowWater || err || more)) cv.notify_one();
   }
+  // pred holds the caller's name for mu, which the analysis cannot match to this one.
   template <typename P>
-  void WaitUntil(std::unique_lock<std::mutex>& l, P pred) {
+  void WaitUntil(lib::sync::MutexLock& l, P pred) REQUIRES(mu) NO_THREAD_SAFETY_ANALYSIS {
     callerWaits = true;
-    cv.wait(l, pred);
+    while (!pred()) l.Wait(cv);
     callerWaits = false;
   }
-  bool HasRoom() const { return outstanding <= lowWater || err || more; }
+  bool HasRoom() const REQUIRES(mu) { return outstanding <= lowWater || err || more; }
 };
 
 }  // namespace
@@ -785,14 +788,13 @@ Result<std::vector<size_t>> Client::File::ReadRanges(const std::vector<Range>& r
     size_t len;
   };
   struct State : Window {
-    std::vector<Piece> again;  // short replies: the rest to ask for
-    std::vector<uint64_t> end;  // per range: the lowest offset answered as the file's end
+    State(size_t low, size_t ranges) : Window(low), end(ranges, UINT64_MAX) {}
+    std::vector<Piece> again GUARDED_BY(mu);  // short replies: the rest to ask for
+    std::vector<uint64_t> end GUARDED_BY(mu);  // per range: the lowest offset answered as the file's end
   };
-  auto st = std::make_shared<State>();
-  st->end.assign(ranges.size(), UINT64_MAX);
   const size_t chunk = c_->ReadChunk();
   const size_t window = c_->InFlight(chunk);
-  st->lowWater = window / 2;
+  auto st = std::make_shared<State>(window / 2, ranges.size());
   size_t nextRange = 0, nextPos = 0;
 
   auto request = [&](const Piece& pc) {
@@ -810,7 +812,7 @@ Result<std::vector<size_t>> Client::File::ReadRanges(const std::vector<Range>& r
       if (r->type == FXP_STATUS) {
         Error e = StatusOf(*r, "read");
         if (IsStatus(e, kEOF)) {
-          std::lock_guard l(st->mu);
+          lib::sync::MutexLock l(st->mu);
           st->end[pc.range] = std::min(st->end[pc.range], at);
           e = nullptr;
         } else if (!e) {
@@ -828,7 +830,7 @@ Result<std::vector<size_t>> Client::File::ReadRanges(const std::vector<Range>& r
       if (data.size() == pc.len) return st->Done(nullptr);
       // A short reply need not be the end: the rest is asked for again.
       {
-        std::lock_guard l(st->mu);
+        lib::sync::MutexLock l(st->mu);
         st->again.push_back(Piece{pc.range, pc.pos + data.size(), pc.len - data.size()});
       }
       st->Done(nullptr, true);
@@ -836,7 +838,7 @@ Result<std::vector<size_t>> Client::File::ReadRanges(const std::vector<Range>& r
     return Outgoing{FXP_READ, std::move(w.b), std::move(done)};
   };
 
-  std::unique_lock l(st->mu);
+  lib::sync::MutexLock l(st->mu);
   for (;;) {
     std::vector<Piece> batch;
     bool work = false;
@@ -856,19 +858,19 @@ Result<std::vector<size_t>> Client::File::ReadRanges(const std::vector<Range>& r
     st->more = false;
     if (batch.empty()) {
       if (st->outstanding == 0) break;
-      if (work && !st->err) st->WaitUntil(l, [&] { return st->HasRoom(); });
-      else st->WaitUntil(l, [&] { return st->outstanding == 0 || (!st->err && !st->again.empty()); });
+      if (work && !st->err) st->WaitUntil(l, [&]() REQUIRES(st->mu) { return st->HasRoom(); });
+      else st->WaitUntil(l, [&]() REQUIRES(st->mu) { return st->outstanding == 0 || (!st->err && !st->again.empty()); });
       continue;
     }
     st->outstanding += batch.size();
-    l.unlock();
+    l.Unlock();
     std::vector<Outgoing> out;
     out.reserve(batch.size());
     for (const Piece& pc : batch) out.push_back(request(pc));
     // A failed send has failed every request in it, and so set the error.
     c_->SendAll(out).Ignore();
-    l.lock();
-    st->WaitUntil(l, [&] { return st->HasRoom(); });
+    l.Lock();
+    st->WaitUntil(l, [&]() REQUIRES(st->mu) { return st->HasRoom(); });
   }
   if (st->err) return Fail(st->err);
   std::vector<size_t> got(ranges.size());
@@ -886,10 +888,9 @@ Error Client::File::WriteAt(std::span<const uint8_t> p, uint64_t off) {
 }
 
 Result<uint64_t> Client::File::WriteFrom(lib::io::Reader& src, uint64_t off) {
-  auto st = std::make_shared<Window>();
   const size_t chunk = c_->WriteChunk();
   const size_t window = c_->InFlight(chunk);
-  st->lowWater = window / 2;
+  auto st = std::make_shared<Window>(window / 2);
   // Each packet is made around its data as it is read: header, handle, offset, length,
   // data. The packets of one write of the stream are used again for the next: the
   // stream has taken their bytes when SendAll returns.
@@ -899,11 +900,11 @@ Result<uint64_t> Client::File::WriteFrom(lib::io::Reader& src, uint64_t off) {
   uint64_t written = 0;
   bool atEnd = false;
   Error readErr;
-  std::unique_lock l(st->mu);
+  lib::sync::MutexLock l(st->mu);
   while (!atEnd && !st->err) {
     // Half a window a write: the first requests go out while the next are made.
     const size_t room = std::min(window - st->outstanding, perSend);
-    l.unlock();
+    l.Unlock();
     std::vector<Outgoing> out;
     while (out.size() < room && !atEnd) {
       std::vector<uint8_t>& pk = packets[out.size()];
@@ -939,15 +940,15 @@ Result<uint64_t> Client::File::WriteFrom(lib::io::Reader& src, uint64_t off) {
       q.done = [st](Result<Reply>& r) { st->Done(r ? StatusOf(*r, "write") : r.error()); };
       out.push_back(std::move(q));
     }
-    l.lock();
+    l.Lock();
     if (out.empty()) break;
     st->outstanding += out.size();
-    l.unlock();
+    l.Unlock();
     c_->SendAll(out).Ignore();
-    l.lock();
-    if (!atEnd) st->WaitUntil(l, [&] { return st->outstanding < window || st->err; });
+    l.Lock();
+    if (!atEnd) st->WaitUntil(l, [&]() REQUIRES(st->mu) { return st->outstanding < window || st->err; });
   }
-  st->WaitUntil(l, [&] { return st->outstanding == 0; });
+  st->WaitUntil(l, [&]() REQUIRES(st->mu) { return st->outstanding == 0; });
   if (st->err) return Fail(st->err);
   if (readErr) return Fail(readErr);
   return written;

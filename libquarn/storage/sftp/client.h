@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 
 #include "lib/errors/errors.h"
 #include "lib/io/io.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::sftp {
 
@@ -181,14 +183,16 @@ class Client : public std::enable_shared_from_this<Client> {
   void learnLimits();
 
   std::unique_ptr<Transport> t_;
-  std::mutex writeMu_;
-  std::mutex mu_;
+  lib::sync::Mutex writeMu_;
+  lib::sync::Mutex mu_;
   std::condition_variable ended_cv_;
-  uint32_t nextId_ = 1;
-  std::map<uint32_t, ReplyFunc> pending_;
-  size_t readChunk_ = kChunk, writeChunk_ = kChunk;
-  bool ended_ = false;
-  Error endReason_;
+  uint32_t nextId_ GUARDED_BY(mu_) = 1;
+  std::map<uint32_t, ReplyFunc> pending_ GUARDED_BY(mu_);
+  // Learnt once the session is up, while transfers may already read them.
+  std::atomic<size_t> readChunk_{kChunk};
+  std::atomic<size_t> writeChunk_{kChunk};
+  bool ended_ GUARDED_BY(mu_) = false;
+  Error endReason_ GUARDED_BY(mu_);
   std::vector<std::pair<std::string, std::string>> extensions_;
   std::thread reader_;
 };
@@ -204,9 +208,9 @@ class Client::Pending {
   void Set(Result<Reply> r);
 
  private:
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   std::condition_variable cv_;
-  std::optional<Result<Reply>> r_;
+  std::optional<Result<Reply>> r_ GUARDED_BY(mu_);
 };
 
 // An open file. Reads and writes at explicit offsets, with many requests in flight:

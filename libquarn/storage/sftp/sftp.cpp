@@ -21,6 +21,7 @@
 #include "lib/sync/scope_guard.h"
 #include "lib/throttled/throttled.h"
 #include "quarnc/process/timeoutwaiter/timeoutwaiter.h"
+#include "lib/sync/thread_safety.h"
 
 extern char** environ;
 
@@ -57,7 +58,7 @@ class PipeTransport final : public Transport {
   PipeTransport(int r, int w) : r_(r), w_(w) {}
   ~PipeTransport() override {
     Close();
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (r_ >= 0) ::close(r_);
   }
   Result<size_t> Read(std::span<uint8_t> p) override {
@@ -69,7 +70,7 @@ class PipeTransport final : public Transport {
     }
   }
   Error Write(std::span<const uint8_t> p) override {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     while (!p.empty()) {
       if (w_ < 0) return errors::New("write: the pipe is closed");
       ssize_t n = ::write(w_, p.data(), p.size());
@@ -84,14 +85,15 @@ class PipeTransport final : public Transport {
   // Closing ssh's input makes it end the session and exit, which closes its output
   // and so ends the reader.
   void Close() override {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     if (w_ >= 0) ::close(w_);
     w_ = -1;
   }
 
  private:
-  std::mutex mu_;
-  int r_, w_;
+  lib::sync::Mutex mu_;
+  int r_;
+  int w_ GUARDED_BY(mu_);
 };
 
 // ---- mode 0 ----
@@ -376,7 +378,7 @@ Result<std::shared_ptr<SFTP>> Open(const Context& ctx, const Settings& s, std::s
   auto first = StartClient(b->cfgForReconnection_);
   if (!first) return Fail(first.error());
   {
-    std::lock_guard l(b->propsMut_);
+    lib::sync::MutexLock l(b->propsMut_);
     b->conn_ = *first;
     b->isConnected_ = true;
   }
@@ -405,17 +407,17 @@ SFTP::~SFTP() {
 }
 
 std::shared_ptr<RawConnection> SFTP::current() {
-  std::lock_guard l(propsMut_);
+  lib::sync::MutexLock l(propsMut_);
   return conn_;
 }
 
 bool SFTP::Connected() {
-  std::lock_guard l(propsMut_);
+  lib::sync::MutexLock l(propsMut_);
   return isConnected_;
 }
 
 int SFTP::OpenConnections() {
-  std::lock_guard l(propsMut_);
+  lib::sync::MutexLock l(propsMut_);
   int n = conn_ && !conn_->client->Ended() ? 1 : 0;
   for (const auto& c : extras_)
     if (!c->client->Ended()) n++;
@@ -425,8 +427,8 @@ int SFTP::OpenConnections() {
 void SFTP::growWorker() {
   for (;;) {
     {
-      std::unique_lock l(propsMut_);
-      growCv_.wait(l, [&] { return !shouldReconnect_ || wantMore_; });
+      lib::sync::MutexLock l(propsMut_);
+      while (!(!shouldReconnect_ || wantMore_)) l.Wait(growCv_);
       if (!shouldReconnect_) return;
       wantMore_ = false;
     }
@@ -434,7 +436,7 @@ void SFTP::growWorker() {
     auto next = StartClient(cfgForReconnection_);
     std::shared_ptr<RawConnection> unwanted;
     {
-      std::lock_guard l(propsMut_);
+      lib::sync::MutexLock l(propsMut_);
       if (!next) {
         // A server at its limit of sessions (or of start-ups) refuses the extra: the
         // connections open now go on alone.
@@ -454,7 +456,7 @@ Result<std::shared_ptr<RawConnection>> SFTP::borrow(const Context& ctx) {
   if (Error e = ctx.Err()) return Fail(e);
   if (Error e = waitForConnected(ctx)) return Fail(e);
   std::vector<std::shared_ptr<RawConnection>> broken;  // closed after the lock
-  std::lock_guard l(propsMut_);
+  lib::sync::MutexLock l(propsMut_);
   // An extra whose connection ended is dropped (and opened anew when needed); the
   // first connection is the reconnection worker's to replace.
   for (auto it = extras_.begin(); it != extras_.end();) {
@@ -467,7 +469,7 @@ Result<std::shared_ptr<RawConnection>> SFTP::borrow(const Context& ctx) {
   }
   std::shared_ptr<RawConnection> pick;
   int least = 0;
-  auto consider = [&](const std::shared_ptr<RawConnection>& c) {
+  auto consider = [&](const std::shared_ptr<RawConnection>& c) REQUIRES(propsMut_) {
     if (!c || c->client->Ended()) return;
     auto u = users_.find(c.get());
     int n = u == users_.end() ? 0 : u->second;
@@ -487,7 +489,7 @@ Result<std::shared_ptr<RawConnection>> SFTP::borrow(const Context& ctx) {
 }
 
 void SFTP::giveBack(const std::shared_ptr<RawConnection>& c) {
-  std::lock_guard l(propsMut_);
+  lib::sync::MutexLock l(propsMut_);
   auto u = users_.find(c.get());
   if (u != users_.end() && --u->second <= 0) users_.erase(u);
 }
@@ -497,20 +499,20 @@ void SFTP::retryWorker() {
     std::shared_ptr<RawConnection> c = current();
     Error why = c->WaitForExit();
     {
-      std::lock_guard l(propsMut_);
+      lib::sync::MutexLock l(propsMut_);
       isConnected_ = false;
     }
     c->SafelyClose();
     for (;;) {
       {
-        std::lock_guard l(propsMut_);
+        lib::sync::MutexLock l(propsMut_);
         if (!shouldReconnect_) return;
       }
       if (why) lib::log::Info(lib::fmt::Sprintf("Lost SFTP connection (%s), reconnecting...", why.Text()));
       else lib::log::Info("Lost SFTP connection, reconnecting...");
       auto next = StartClient(cfgForReconnection_);
       if (next) {
-        std::lock_guard l(propsMut_);
+        lib::sync::MutexLock l(propsMut_);
         if (!shouldReconnect_) {
           // Closed meanwhile: the new connection is not wanted.
           (*next)->SafelyClose();
@@ -532,10 +534,10 @@ Error SFTP::waitForConnected(const Context& ctx) {
     // A reconnection usually takes well under a second: each test waits that long for
     // it before it counts as failed, so operations go on as soon as it is made.
     // A connection whose end the worker has not seen yet counts as gone.
-    std::unique_lock l(propsMut_);
-    auto usable = [&] { return isConnected_ && conn_ && !conn_->client->Ended(); };
+    lib::sync::MutexLock l(propsMut_);
+    auto usable = [&]() REQUIRES(propsMut_) { return isConnected_ && conn_ && !conn_->client->Ended(); };
     for (int i = 0; i < kConnectedSlices && !usable() && shouldReconnect_ && !c.Done(); i++)
-      connectedCv_.wait_for(l, std::chrono::milliseconds(50));
+      l.WaitFor(connectedCv_, std::chrono::milliseconds(50));
     if (usable()) return {};
     // Closed: no connection will come (the final release of a lock may still ask).
     return {ErrLostConnection(), shouldReconnect_};
@@ -649,7 +651,7 @@ Error SFTP::Close() {
   std::shared_ptr<RawConnection> c;
   std::vector<std::shared_ptr<RawConnection>> extras;
   {
-    std::lock_guard l(propsMut_);
+    lib::sync::MutexLock l(propsMut_);
     shouldReconnect_ = false;
     isConnected_ = false;
     c = conn_;
@@ -748,7 +750,7 @@ Result<std::shared_ptr<Client::File>> SFTP::openForRead(const std::shared_ptr<Cl
   const auto key = std::make_pair(path, static_cast<const Client*>(c.get()));
   std::vector<std::shared_ptr<Client::File>> closing;  // closed after the lock
   if (pack) {
-    std::lock_guard l(keptMu_);
+    lib::sync::MutexLock l(keptMu_);
     const auto now = std::chrono::steady_clock::now();
     for (auto it = kept_.begin(); it != kept_.end();) {
       bool stale = it->second.client->Ended() || now - it->second.idleSince > kKeptIdle;
@@ -770,7 +772,7 @@ Result<std::shared_ptr<Client::File>> SFTP::openForRead(const std::shared_ptr<Cl
   if (!f) return Fail(f.error());
   std::shared_ptr<Client::File> file(std::move(*f));
   if (!pack) return file;
-  std::lock_guard l(keptMu_);
+  lib::sync::MutexLock l(keptMu_);
   if (kept_.count(key)) return file;  // another task's handle is kept: this one closes after its reads
   if (kept_.size() >= kKeptHandles) {
     // Room is made from the handle unused longest; with every one in use this one is
@@ -792,7 +794,7 @@ Error SFTP::doneReading(const std::shared_ptr<Client>& c, const std::string& pat
                         bool kept, bool failed) {
   if (!kept) return f->Close();
   std::shared_ptr<Client::File> closing;
-  std::lock_guard l(keptMu_);
+  lib::sync::MutexLock l(keptMu_);
   auto it = kept_.find(std::make_pair(path, static_cast<const Client*>(c.get())));
   if (it == kept_.end() || it->second.file != f) return nullptr;
   it->second.users--;
@@ -807,7 +809,7 @@ Error SFTP::doneReading(const std::shared_ptr<Client>& c, const std::string& pat
 
 void SFTP::forgetKept(const std::string& path) {
   std::vector<std::shared_ptr<Client::File>> closing;
-  std::lock_guard l(keptMu_);
+  lib::sync::MutexLock l(keptMu_);
   for (auto it = kept_.begin(); it != kept_.end();) {
     if ((path.empty() || it->first.first == path) && it->second.users == 0) {
       closing.push_back(std::move(it->second.file));

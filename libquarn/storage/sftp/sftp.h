@@ -27,6 +27,7 @@
 #include "libquarn/sshclient/sshclient.h"
 #include "libquarn/storage/common/common.h"
 #include "libquarn/storage/sftp/client.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::sftp {
 
@@ -142,23 +143,23 @@ class SFTP final : public StorageLocation {
     std::chrono::steady_clock::time_point idleSince;
     int users = 0;
   };
-  std::mutex keptMu_;
+  lib::sync::Mutex keptMu_;
   // By path and connection: each connection reads through its own handles.
-  std::map<std::pair<std::string, const Client*>, KeptHandle> kept_;
+  std::map<std::pair<std::string, const Client*>, KeptHandle> kept_ GUARDED_BY(keptMu_);
 
   std::atomic<int64_t> uploaded_{0};
   std::atomic<int64_t> downloaded_{0};
   Settings cfgForReconnection_;
-  std::mutex propsMut_;
+  lib::sync::Mutex propsMut_;
   std::condition_variable connectedCv_;
-  std::shared_ptr<RawConnection> conn_;
-  bool isConnected_ = false;
-  bool shouldReconnect_ = true;
+  std::shared_ptr<RawConnection> conn_ GUARDED_BY(propsMut_);
+  bool isConnected_ GUARDED_BY(propsMut_) = false;
+  bool shouldReconnect_ GUARDED_BY(propsMut_) = true;
   // The extra connections, and the operations on each connection (by its address).
-  std::vector<std::shared_ptr<RawConnection>> extras_;
-  std::map<const RawConnection*, int> users_;
-  bool wantMore_ = false;  // borrow found every connection busy
-  bool growStopped_ = false;  // an extra failed to open: the server takes no more
+  std::vector<std::shared_ptr<RawConnection>> extras_ GUARDED_BY(propsMut_);
+  std::map<const RawConnection*, int> users_ GUARDED_BY(propsMut_);
+  bool wantMore_ GUARDED_BY(propsMut_) = false;  // borrow found every connection busy
+  bool growStopped_ GUARDED_BY(propsMut_) = false;  // an extra failed to open: the server takes no more
   std::condition_variable growCv_;
   std::thread grower_;
   std::shared_ptr<lib::throttled::Domain> td_;

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <random>
 
+#include "lib/sync/thread_safety.h"
+
 namespace libquarn::storage::spanned {
 
 namespace errors = lib::errors;
@@ -102,21 +104,24 @@ SpannedBackend::~SpannedBackend() { fsc_->Stop(); }
 
 SpannedBackend::Found SpannedBackend::find(const Context& ctx, std::string_view path) {
   struct State {
-    std::mutex mu;
+    lib::sync::Mutex mu;
     std::condition_variable cv;
-    size_t done = 0;
-    std::optional<size_t> first;
-    std::vector<Error> errs;
+    size_t done GUARDED_BY(mu) = 0;
+    std::optional<size_t> first GUARDED_BY(mu);
+    std::vector<Error> errs GUARDED_BY(mu);
   };
   auto st = std::make_shared<State>();
-  st->errs.resize(targets_.size());
+  {
+    lib::sync::MutexLock l(st->mu);
+    st->errs.resize(targets_.size());
+  }
   auto child = lib::context::WithCancel(ctx);
   std::vector<std::thread> tasks;
   std::string p(path);
   for (size_t i = 0; i < targets_.size(); i++) {
     tasks.emplace_back([st, i, p, t = targets_[i], c = child.ctx] {
       auto r = t->Test(c, p);
-      std::lock_guard l(st->mu);
+      lib::sync::MutexLock l(st->mu);
       if (r && *r && !st->first) st->first = i;
       if (!r) st->errs[i] = r.error();
       st->done++;
@@ -125,13 +130,14 @@ SpannedBackend::Found SpannedBackend::find(const Context& ctx, std::string_view 
   }
   Found out;
   {
-    std::unique_lock l(st->mu);
-    st->cv.wait(l, [&] { return st->first || st->done == targets_.size(); });
+    lib::sync::MutexLock l(st->mu);
+    while (!(st->first || st->done == targets_.size())) l.Wait(st->cv);
     if (st->first) out.target = targets_[*st->first];
   }
   child.cancel();
   for (auto& t : tasks) t.join();
   if (!out.target) {
+    lib::sync::MutexLock l(st->mu);
     for (auto& e : st->errs)
       if (e) out.errs.push_back(e);
     if (Error e = ctx.Err()) out.errs.push_back(e);

@@ -12,6 +12,7 @@
 #include "lib/throttled/throttled.h"
 #include "libquarn/crypto/primitives.h"
 #include "libquarn/storage/s3/sign.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::swift {
 
@@ -155,7 +156,7 @@ Error Connection::AuthV1(const Context& ctx) {
   http::Discard(ctx, **r);
   auto id = ParseIdentityV1Reply(st, std::move(url), std::move(token));
   if (!id) return id.error();
-  std::lock_guard<std::mutex> g(mu_);
+  lib::sync::MutexLock g(mu_);
   storageURL_ = std::move(id->StorageURL);
   token_ = std::move(id->Token);
   return {};
@@ -201,7 +202,7 @@ Error Connection::AuthJSON(const Context& ctx, bool v3) {
   if (!text) return text.error();
   auto id = ParseIdentityReply(*text, v3, subject, s_.Region);
   if (!id) return id.error();
-  std::lock_guard<std::mutex> g(mu_);
+  lib::sync::MutexLock g(mu_);
   storageURL_ = id->StorageURL;
   token_ = id->Token;
   return {};
@@ -212,7 +213,7 @@ Result<std::unique_ptr<http::Response>> Connection::Send(const Context& ctx, con
     http::Request req;
     req.Method = c.Method;
     {
-      std::lock_guard<std::mutex> g(mu_);
+      lib::sync::MutexLock g(mu_);
       req.URL = TrimSlash(storageURL_);
       req.Header.emplace_back("X-Auth-Token", token_);
     }

@@ -15,6 +15,7 @@
 #include "lib/iowrappers/iowrappers.h"
 #include "libquarn/destinationlocation.h"
 #include "libquarn/storage/common/common.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::swift {
 
@@ -71,7 +72,11 @@ class Connection {
   Connection(SwiftDestinationLocation settings, lib::httpclient::Client& http);
 
   Error Authenticate(const Context& ctx);
-  const std::string& StorageURL() const { return storageURL_; }
+  // A copy: a task that authenticates again replaces it.
+  std::string StorageURL() const {
+    lib::sync::MutexLock g(mu_);
+    return storageURL_;
+  }
 
   // The container's headers; a missing container is a "Container Not Found" error.
   Result<lib::httpclient::Headers> Container(const Context& ctx, const std::string& container);
@@ -107,8 +112,9 @@ class Connection {
 
   SwiftDestinationLocation s_;
   lib::httpclient::Client& http_;
-  mutable std::mutex mu_;
-  std::string storageURL_, token_;
+  mutable lib::sync::Mutex mu_;
+  std::string storageURL_ GUARDED_BY(mu_);
+  std::string token_ GUARDED_BY(mu_);
 };
 
 class SwiftBackend final : public common::StorageLocation {

@@ -1,13 +1,14 @@
 #include "libquarn/storage/tempcache/tempcache.h"
 
 #include "lib/quantumbuffer/quantumbuffer.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::tempcache {
 
 namespace errors = lib::errors;
 
 common::LoadResult cacheEntry::Read(std::span<uint8_t> buf, int64_t off) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   size_t n = 0;
   while (n < buf.size()) {
     auto r = f_->ReadAt(buf.subspan(n), off + static_cast<int64_t>(n));
@@ -27,7 +28,7 @@ namespace {
 // Reads the entry's file under the entry's lock, which it gives back on Close.
 class EntryStream final : public lib::io::ReadCloser {
  public:
-  EntryStream(std::shared_ptr<cacheEntry> entry, std::unique_lock<std::mutex> lock, lib::io::Reader& f)
+  EntryStream(std::shared_ptr<cacheEntry> entry, std::unique_lock<lib::sync::Mutex> lock, lib::io::Reader& f)
       : entry_(std::move(entry)), lock_(std::move(lock)), f_(f) {}
   Result<size_t> Read(std::span<uint8_t> p) override {
     if (!lock_.owns_lock()) return Fail(errors::New("read of a closed stream"));
@@ -40,14 +41,14 @@ class EntryStream final : public lib::io::ReadCloser {
 
  private:
   std::shared_ptr<cacheEntry> entry_;
-  std::unique_lock<std::mutex> lock_;
+  std::unique_lock<lib::sync::Mutex> lock_;
   lib::io::Reader& f_;
 };
 
 }  // namespace
 
 Result<std::unique_ptr<lib::io::ReadCloser>> cacheEntry::ReadStream(std::shared_ptr<cacheEntry> self, int64_t off) {
-  std::unique_lock l(mu_);
+  std::unique_lock<lib::sync::Mutex> l(mu_);
   auto s = f_->Seek(off, lib::io::Whence::Start);
   if (!s) return Fail(s.error());
   lib::io::Reader& f = *f_;
@@ -76,7 +77,7 @@ EntryPtr itemCache::Get(const std::string& path) {
   while (true) {
     std::shared_future<void> wait;
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       if (auto it = items_.find(path); it != items_.end()) return it->second;
       auto in = intents_.find(path);
       if (in == intents_.end()) return nullptr;
@@ -87,12 +88,12 @@ EntryPtr itemCache::Get(const std::string& path) {
 }
 
 void itemCache::Set(const std::string& path, EntryPtr e) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   items_[path] = std::move(e);
 }
 
 void itemCache::Remove(const std::string& path) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   items_.erase(path);
 }
 
@@ -101,7 +102,7 @@ Error itemCache::Provide(const std::string& path, const itemProviderFunc& provid
   while (true) {
     std::shared_future<void> wait;
     {
-      std::lock_guard l(mu_);
+      lib::sync::MutexLock l(mu_);
       if (items_.count(path)) return {};
       auto in = intents_.find(path);
       if (in == intents_.end()) {
@@ -113,7 +114,7 @@ Error itemCache::Provide(const std::string& path, const itemProviderFunc& provid
     wait.wait();
   }
   auto entry = provider();
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   if (entry) items_[path] = *entry;
   done.set_value();
   intents_.erase(path);

@@ -14,6 +14,7 @@
 
 #include "lib/fs/fs.h"
 #include "libquarn/storage/common/common.h"
+#include "lib/sync/thread_safety.h"
 
 namespace libquarn::storage::tempcache {
 
@@ -36,11 +37,14 @@ class cacheEntry {
   common::LoadResult Read(std::span<uint8_t> buf, int64_t off);
   // A stream over the copy from off to its end; the entry stays locked until the
   // stream is closed (or dropped).
-  Result<std::unique_ptr<lib::io::ReadCloser>> ReadStream(std::shared_ptr<cacheEntry> self, int64_t off);
+  // The lock leaves with the stream, a hand-off the analysis cannot follow.
+  Result<std::unique_ptr<lib::io::ReadCloser>> ReadStream(std::shared_ptr<cacheEntry> self, int64_t off)
+      NO_THREAD_SAFETY_ANALYSIS;
 
  private:
-  std::mutex mu_;
-  lib::fs::FilePtr f_;
+  lib::sync::Mutex mu_;
+  // The file's position is what the lock keeps: the pointer itself never changes.
+  lib::fs::FilePtr f_ PT_GUARDED_BY(mu_);
   int64_t size_ = 0;
 };
 using EntryPtr = std::shared_ptr<cacheEntry>;
@@ -58,9 +62,9 @@ class itemCache {
   Error Provide(const std::string& path, const itemProviderFunc& provider);
 
  private:
-  std::mutex mu_;
-  std::unordered_map<std::string, EntryPtr> items_;
-  std::unordered_map<std::string, std::shared_future<void>> intents_;
+  lib::sync::Mutex mu_;
+  std::unordered_map<std::string, EntryPtr> items_ GUARDED_BY(mu_);
+  std::unordered_map<std::string, std::shared_future<void>> intents_ GUARDED_BY(mu_);
 };
 
 class CacheBackend final : public StorageLocation {

@@ -10,6 +10,7 @@
 #include "quarnc/process/quarnprocess/quarnprocess.h"
 #include "quarnc/tasks/importer/importer.h"
 #include "quarnc/tasks/snapshots/snapshots.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::tasks::dispatch {
 
@@ -28,17 +29,20 @@ R Reply(int status, std::string message) {
 // The connection as long as it lives: a reply sent after its end would reach a
 // connection that is being torn down.
 struct LiveConn : std::enable_shared_from_this<LiveConn> {
-  std::mutex mu;
-  job::WebsocketConn* conn = nullptr;
+  lib::sync::Mutex mu;
+  job::WebsocketConn* conn GUARDED_BY(mu) = nullptr;
   lib::context::CallbackHandle onEnd;
 
   static std::shared_ptr<LiveConn> Watch(const Context& connCtx, job::WebsocketConn& c) {
     auto live = std::make_shared<LiveConn>();
-    live->conn = &c;
+    {
+      lib::sync::MutexLock g(live->mu);
+      live->conn = &c;
+    }
     std::weak_ptr<LiveConn> w = live;
     live->onEnd = connCtx.OnCancel([w] {
       if (auto l = w.lock()) {
-        std::lock_guard g(l->mu);
+        lib::sync::MutexLock g(l->mu);
         l->conn = nullptr;
       }
     });
@@ -46,7 +50,7 @@ struct LiveConn : std::enable_shared_from_this<LiveConn> {
   }
 
   Error Send(const Context& ctx, std::string_view text) {
-    std::lock_guard g(mu);
+    lib::sync::MutexLock g(mu);
     if (!conn || ctx.Done()) return ctx.Err() ? ctx.Err() : lib::errors::New("The connection has ended");
     return conn->WriteText(ctx, text);
   }

@@ -28,6 +28,7 @@
 #include "quarnc/stdio/stdio.h"
 #include "quarnc/sz/sz.h"
 #include "quarnc/terminator/terminator.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::tasks::dispatch {
 
@@ -42,8 +43,8 @@ constexpr auto kReadLimit = 120s;
 
 // Lines of several tasks never interleave: each goes out whole under one lock.
 bool WriteStdoutLocked(std::string_view text) {
-  static std::mutex mu;
-  std::lock_guard l(mu);
+  static lib::sync::Mutex mu;
+  lib::sync::MutexLock l(mu);
   return stdio::WriteStdout(text);
 }
 
@@ -97,7 +98,7 @@ std::shared_ptr<DispatcherServer> DispatcherServer::NewDispatcherServer(const co
 
 void DispatcherServer::exitNow(int code) {
   {
-    std::lock_guard l(rpcMu_);
+    lib::sync::MutexLock l(rpcMu_);
     if (rpcListener_) rpcListener_->Close();
   }
   hooks_.Exit(code);

@@ -25,6 +25,7 @@
 #include "quarnc/job/websocket.h"
 #include "quarnc/process/process.h"
 #include "quarnc/tasks/dispatch/commands.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::tasks::dispatch {
 
@@ -140,8 +141,8 @@ class DispatcherServer : public std::enable_shared_from_this<DispatcherServer> {
   std::atomic<bool> allowFilenames_;
   std::atomic<bool> sweeping_{false};
   lib::sync::TaskCount tasks_;
-  std::mutex rpcMu_;
-  std::shared_ptr<lib::localsocket::Listener> rpcListener_;  // guarded by rpcMu_
+  lib::sync::Mutex rpcMu_;
+  std::shared_ptr<lib::localsocket::Listener> rpcListener_ GUARDED_BY(rpcMu_);
 };
 
 // The action "dispatch".

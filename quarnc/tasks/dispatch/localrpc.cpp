@@ -9,6 +9,7 @@
 #include "quarnc/sz/sz.h"
 #include "quarnc/tasks/dispatch/commands.h"
 #include "quarnc/tasks/dispatch/messages/messages.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::tasks::dispatch {
 
@@ -57,7 +58,7 @@ Error DispatcherServer::LocalconnWorker(const Context& ctx) {
   if (!l) return l.error();
   std::shared_ptr<lib::localsocket::Listener> listener(std::move(*l));
   {
-    std::lock_guard lock(rpcMu_);
+    lib::sync::MutexLock lock(rpcMu_);
     rpcListener_ = listener;
   }
   auto self = shared_from_this();
@@ -69,7 +70,7 @@ Error DispatcherServer::LocalconnWorker(const Context& ctx) {
   ctx.Wait();
   listener->Close();
   server.join();
-  std::lock_guard lock(rpcMu_);
+  lib::sync::MutexLock lock(rpcMu_);
   rpcListener_.reset();
   return {};
 }

@@ -26,6 +26,7 @@
 #include "quarnc/tasks/tasks.h"
 #include "quarnc/tasks/windowseventlog/windowseventlog.h"
 #include "quarnc/terminator/terminator.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::tasks::elevator {
 
@@ -59,7 +60,7 @@ class Connections {
     // Root and the administrators are bounded by nothing but their own good sense.
     const bool privileged = server_.Privileged(conn->Peer());
     {
-      std::lock_guard lock(mu_);
+      lib::sync::MutexLock lock(mu_);
       int& mine = waiting_[account];
       if (stopping_ || (!privileged && (mine >= kMaxWaitingPerAccount || waitingAll_ >= kMaxWaiting))) {
         if (mine == 0) waiting_.erase(account);
@@ -80,28 +81,28 @@ class Connections {
       auto leave = [&] {
         if (!waiting) return;
         waiting = false;
-        std::lock_guard lock(mu_);
+        lib::sync::MutexLock lock(mu_);
         if (--waiting_[account] <= 0) waiting_.erase(account);
         --waitingAll_;
       };
       ServeOne(ctx, *conn, leave);
       leave();
       conn->Close();
-      std::lock_guard lock(mu_);
+      lib::sync::MutexLock lock(mu_);
       --running_;
       cv_.notify_all();
     }).detach();
   }
 
   void Stop() {
-    std::lock_guard lock(mu_);
+    lib::sync::MutexLock lock(mu_);
     stopping_ = true;
     for (auto* c : reading_) c->Close();
   }
 
   void Wait() {
-    std::unique_lock lock(mu_);
-    cv_.wait(lock, [&] { return running_ == 0; });
+    lib::sync::MutexLock lock(mu_);
+    while (running_ != 0) lock.Wait(cv_);
   }
 
  private:
@@ -111,10 +112,10 @@ class Connections {
     if (!server_.TrustPeer(conn.Peer())) return;
     std::optional<std::string> line;
     {
-      std::unique_lock lock(mu_);
+      lib::sync::MutexLock lock(mu_);
       if (stopping_) return;
       reading_.insert(&conn);
-      lock.unlock();
+      lock.Unlock();
       // A client that says nothing is closed soon: it holds only a waiting place of
       // its account, and only for this long.
       auto [limited, stopLimit] = lib::context::WithTimeout(ctx, server_.CommandLineLimit);
@@ -124,7 +125,7 @@ class Connections {
       auto next = reader.Next();
       closeOnLimit.Reset();
       stopLimit();
-      lock.lock();
+      lock.Lock();
       reading_.erase(&conn);
       if (!next || !*next) return;
       line = std::move(**next);
@@ -158,11 +159,11 @@ class Connections {
   CommandSlots& slots_;
   std::map<uid_t, int> waiting_;  // guarded by mu_
   int waitingAll_ = 0;
-  std::mutex mu_;
+  lib::sync::Mutex mu_;
   std::condition_variable cv_;
-  int running_ = 0;
-  bool stopping_ = false;
-  std::set<lib::localsocket::Conn*> reading_;
+  int running_ GUARDED_BY(mu_) = 0;
+  bool stopping_ GUARDED_BY(mu_) = false;
+  std::set<lib::localsocket::Conn*> reading_ GUARDED_BY(mu_);
 };
 
 }  // namespace
@@ -176,13 +177,15 @@ bool CommandSlots::freeFor(uid_t account, bool privileged) const {
 
 bool CommandSlots::Take(const Context& ctx, uid_t account, bool privileged, std::chrono::milliseconds limit) {
   auto wake = ctx.OnCancel([this] {
-    std::lock_guard l(mu_);
+    lib::sync::MutexLock l(mu_);
     cv_.notify_all();
   });
-  std::unique_lock l(mu_);
-  if (!cv_.wait_for(l, limit, [&] { return ctx.Done() || freeFor(account, privileged); }) || ctx.Done()) {
-    return false;
+  lib::sync::MutexLock l(mu_);
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!ctx.Done() && !freeFor(account, privileged)) {
+    if (l.WaitUntil(cv_, until) == std::cv_status::timeout && !ctx.Done() && !freeFor(account, privileged)) return false;
   }
+  if (ctx.Done()) return false;
   all_++;
   if (!privileged) {
     ordinary_++;
@@ -192,7 +195,7 @@ bool CommandSlots::Take(const Context& ctx, uid_t account, bool privileged, std:
 }
 
 void CommandSlots::Release(uid_t account, bool privileged) {
-  std::lock_guard l(mu_);
+  lib::sync::MutexLock l(mu_);
   all_--;
   if (!privileged) {
     ordinary_--;

@@ -22,6 +22,7 @@
 #include "quarnc/delegate/creds.h"
 #include "lib/localsocket/localsocket.h"
 #include "quarnc/elevator/elevator.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::tasks::elevator {
 
@@ -53,12 +54,12 @@ class CommandSlots {
   void Release(uid_t account, bool privileged);
 
  private:
-  bool freeFor(uid_t account, bool privileged) const;
-  std::mutex mu_;
+  bool freeFor(uid_t account, bool privileged) const REQUIRES(mu_);
+  lib::sync::Mutex mu_;
   std::condition_variable cv_;
-  int all_ = 0;
-  int ordinary_ = 0;
-  std::map<uid_t, int> held_;  // by the accounts that are not privileged
+  int all_ GUARDED_BY(mu_) = 0;
+  int ordinary_ GUARDED_BY(mu_) = 0;
+  std::map<uid_t, int> held_ GUARDED_BY(mu_);  // by the accounts that are not privileged
 };
 
 // Hands one update to the client: type, line and number of an ElevatorProcessUpdate.

@@ -9,13 +9,14 @@
 
 #include "lib/json/writer.h"
 #include "lib/registry/registry.h"
+#include "lib/sync/thread_safety.h"
 
 namespace quarnc::tasks::windowseventlog {
 
 namespace {
 
-std::mutex mu;
-bool opened = false;
+lib::sync::Mutex mu;
+bool opened GUARDED_BY(mu) = false;
 
 const char* TypeName(std::string_view severity) {
   if (severity == "E") return "error";
@@ -39,7 +40,7 @@ std::string JSONLine(EventCode id, const char* type, const std::string& text) {
 }  // namespace
 
 void Log(EventCode id, std::string_view jobID, std::string_view message, std::string_view severity) {
-  std::lock_guard<std::mutex> lock(mu);
+  lib::sync::MutexLock lock(mu);
   const char* type = TypeName(severity);
   if (!type) return;
   if (!opened) {
