@@ -16,6 +16,12 @@ using tests::simulate::Event;
 using tests::simulate::Options;
 using tests::simulate::Outcome;
 
+// A store's server that cannot run here (s3rver not installed, no sshd) skips the test,
+// as the storage tests skip.
+bool NoServer(const Outcome& out) {
+  return out.failure && (out.failure->check == "the S3 server starts" || out.failure->check == "the SFTP server starts");
+}
+
 std::string Report(const Outcome& out) {
   std::string s = out.Summary() + "world kept in " + out.folder + "\nevents:\n";
   for (const Event& e : out.log) s += "  " + e.Line() + "\n";
@@ -39,6 +45,7 @@ TEST_P(Simulation, EveryCheckHoldsThroughTheRunAndTheHeal) {
   o.events = GetParam().events;
   o.store = GetParam().store;
   const Outcome out = tests::simulate::Run(o);
+  if (NoServer(out)) GTEST_SKIP() << out.failure->seen;
   ASSERT_FALSE(out.failure) << Report(out);
   EXPECT_EQ(out.log.size(), o.events);
   // The heal's silent deep verification and the check of the vault's files were made.
@@ -49,8 +56,8 @@ TEST_P(Simulation, EveryCheckHoldsThroughTheRunAndTheHeal) {
 // Seeds that meet a fault not mended yet stay out of this set until their mend lands
 // (docs/testing.md names them); the checks are never loosened for them.
 INSTANTIATE_TEST_SUITE_P(Seeds, Simulation,
-                         ::testing::Values(Seed{1, 2, 30}, Seed{2, 2, 30}, Seed{3, 3, 30}, Seed{3, 2, 30, "s3"},
-                                           Seed{5, 2, 30, "s3"}),
+                         ::testing::Values(Seed{1, 2, 30}, Seed{2, 2, 30}, Seed{3, 3, 30}, Seed{5, 2, 30, "s3"},
+                                           Seed{2, 2, 30, "sftp"}),
                          [](const auto& info) {
                            const std::string store = info.param.store;
                            return (store == "local" ? "" : store + "_") + "seed_" + std::to_string(info.param.seed);
@@ -62,19 +69,24 @@ TEST(SimulationOverS3, TheStoresLiesAreMetAndEveryCheckHolds) {
   Options o;
   o.store = "s3";
   o.computers = 2;
-  // What a lie needs to meet: a pack. Then a job meeting 500s in the server's place, one
-  // whose write is answered 200 and dropped, one whose write is stored and answered 500,
-  // a cleanup over stale listings, and answers to a pack's reads altered.
-  const std::vector<Event> life = {{"backup", 0, 1},      {"write", 0, 3},       {"io-error", 0, 41},
-                                   {"dropped-write", 1, 42}, {"job-powerloss", 0, 43}, {"stale-listing", 1, 44},
-                                   {"lie", 0, 45},        {"lie", 1, 46},        {"lie", 0, 47}, {"backup", 1, 2}};
+  // Backups on both computers; the answers to one pack's reads altered during a deep
+  // verification (flipped once, cut in every answer, not found twice) and during a restore (flipped and cut in every answer); then a cleanup over an outage of
+  // every PUT (its retries carry it through), a backup whose pack upload is answered 200
+  // and dropped, a prune whose second pack index is stored and answered 500, a cleanup
+  // over listings that leave out what is younger than an hour, and a last backup.
+  const std::vector<Event> life = {
+      {"backup", 0, 1},   {"write", 0, 3},         {"backup", 1, 5},        {"lie", 0, 2},
+      {"lie", 1, 8},      {"lie", 0, 45},          {"lie", 0, 42},          {"lie", 1, 13},
+      {"io-error", 0, 41}, {"dropped-write", 1, 42}, {"job-powerloss", 0, 43}, {"stale-listing", 1, 44},
+      {"backup", 1, 2}};
   const Outcome out = tests::simulate::Run(o, &life);
+  if (NoServer(out)) GTEST_SKIP() << out.failure->seen;
   ASSERT_FALSE(out.failure) << Report(out);
   int lies = 0;
   for (const auto& [k, n] : out.faults) {
     if (k.starts_with("lie ")) lies += n;
   }
-  EXPECT_EQ(lies, 3) << out.Summary();
+  EXPECT_EQ(lies, 5) << out.Summary();
   EXPECT_TRUE(out.faults.contains("the store lied")) << out.Summary();
 }
 
@@ -110,6 +122,7 @@ TEST_P(HandPutFault, FailsItsCheckAndKeepsTheWorld) {
   if (o.sabotage == "job-never-ends") o.bound = std::chrono::seconds(60);
   const std::vector<Event> life = GetParam().life.empty() ? Life() : GetParam().life;
   const Outcome out = tests::simulate::Run(o, &life);
+  if (NoServer(out)) GTEST_SKIP() << out.failure->seen;
   ASSERT_TRUE(out.failure) << out.Summary();
   EXPECT_EQ(out.failure->check, GetParam().check) << out.failure->Text();
   // Met in the life's events, not while the world was made.
@@ -201,6 +214,7 @@ TEST_P(SimulationFinds, TheShortLogOfAFaultPassesOnceItIsMended) {
   o.computers = 1;
   o.store = GetParam().store;
   const Outcome out = tests::simulate::Run(o, &GetParam().log);
+  if (NoServer(out)) GTEST_SKIP() << out.failure->seen;
   if (GetParam().mended) {
     ASSERT_FALSE(out.failure) << Report(out);
     return;
@@ -230,6 +244,17 @@ INSTANTIATE_TEST_SUITE_P(
         // interrupted" after its retries), and a snapshot it saved before cannot be
         // restored there. Mended when the S3 client, answered that its time is too far
         // off, signs on the server's time (the Date of that answer) from then on.
+        // Two answers alike with a byte flipped in a pack, the deep verification's reading
+        // and its second reading: the pack is named suspect and its blobs leave the
+        // index while it stays in the vault, whole; until a later deep verification
+        // reads it whole again, a restore of every snapshot that uses it fails ("not
+        // present in any index"). Mended when a doubted pack's blobs stay where a
+        // restore finds them, checked as it reads them, with the one doubt mechanism.
+        Found{"over_s3_two_flipped_answers_alike_leave_a_whole_pack_out_of_reach",
+              {{"backup", 0, 1}, {"lie", 0, 4}},
+              "every snapshot restores",
+              false,
+              "s3"},
         Found{"over_s3_a_clock_hours_off",
               {{"backup", 0, 1}, {"clock", 0, 17863737910281200643u}, {"backup", 0, 2}},
               "every snapshot restores",

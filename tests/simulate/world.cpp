@@ -87,9 +87,10 @@ std::optional<Event> Event::Parse(const std::string& line) {
   return std::nullopt;
 }
 
-Event Draw(std::mt19937_64& rng, int computers, const std::string& store) {
+Event Draw(std::mt19937_64& rng, int computers, const std::string& store, const std::set<std::string>& leaveOut) {
   std::vector<std::pair<std::string, int>> kinds = EventKinds();
   if (store == "s3") kinds.insert(kinds.end(), RemoteEventKinds().begin(), RemoteEventKinds().end());
+  std::erase_if(kinds, [&](const auto& k) { return leaveOut.contains(k.first); });
   int total = 0;
   for (const auto& [k, w] : kinds) total += w;
   int pick = static_cast<int>(rng() % static_cast<uint64_t>(total));
@@ -229,6 +230,9 @@ struct SnapModel {
   std::optional<std::set<std::string>> blobs;  // every tree and data blob it uses, once read
   // A snapshot left by one of two failed backups at once may hold either tree.
   std::optional<TreeModel> other;
+  // A job said it saved it: a power loss may not take it back. One a killed or failed
+  // job left may never have been made durable, and a power loss may take it.
+  bool reported = false;
 };
 
 // What the vault's files hold, read without the engine.
@@ -525,8 +529,9 @@ bool World::Start() {
     return Fail("the store is one the simulation drives", "local, s3 or sftp", o_.store);
   }
   if (o_.folder.empty()) {
-    char tmpl[] = "/tmp/quarn-simulate-XXXXXX";
-    if (!::mkdtemp(tmpl)) return Fail("the world's folder is made", "a folder", std::strerror(errno));
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/quarn-simulate-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) return Fail("the world's folder is made", "a folder", std::strerror(errno));
     base_ = tmpl;
   } else {
     base_ = o_.folder;
@@ -669,8 +674,12 @@ bool World::Finish(ProgramChild& p, const std::string& what, Job& j, KillWhen ki
   if (!code) {
     ::kill(p.Pid(), SIGKILL);
     p.WaitExit(o_.bound);
+    std::string said;
+    for (const std::string& l : p.Lines()) said += l + "\n";
+    said += p.Err();
     return Fail("no job runs past its bound",
-                what + " ends within " + std::to_string(o_.bound.count() / 1000) + " s", "still running");
+                what + " ends within " + std::to_string(o_.bound.count() / 1000) + " s",
+                "still running, having said: " + said.substr(said.size() > 3000 ? said.size() - 3000 : 0));
   }
   j.code = *code;
   for (const std::string& l : p.Lines()) j.out += l + "\n";
@@ -828,7 +837,18 @@ bool World::Backup(int c, const std::string& plan, KillWhen kill) {
   if (j.code == -1) return false;
   const std::string id = tests::support::SnapshotID(j.out);
   const bool saidSaved = j.out.find("Backup job saved") != std::string::npos;
-  if (j.code == 0) {
+  if (j.code != 0 && !j.killed) {
+    Checked("a failed backup does not say it saved");
+    if (!saidSaved) return true;
+    // Its last steps (the lock's removal, the vault's size told again) may fail after
+    // the save; what it said it saved must then be in the vault, whole and indexed.
+    if (id.empty() || !Look().snapshots.contains(id)) {
+      return Fail("a failed backup does not say it saved",
+                  "no \"Backup job saved\" at exit " + std::to_string(j.code) + " unless its snapshot is in the vault",
+                  j.out);
+    }
+  }
+  if (j.code == 0 || (saidSaved && !j.killed)) {
     Checked("a backup that reports success names its snapshot");
     if (id.empty()) return Fail("a backup that reports success names its snapshot", "CONTROL SNAPSHOTID", j.out);
     // A later backup of the computer vouches for what a failed one left.
@@ -836,6 +856,7 @@ bool World::Backup(int c, const std::string& plan, KillWhen kill) {
       if (s.computer == c) s.vouched = true;
     }
     snaps_[id] = SnapModel{c, pending_[c], true, false, std::nullopt, std::nullopt};
+    snaps_[id].reported = true;
     written_.insert(id);
     recent_[static_cast<size_t>(c)].push_back(id);
     if (o_.sabotage == "backup-drops-a-blob" && !sabotaged_) {
@@ -854,10 +875,6 @@ bool World::Backup(int c, const std::string& plan, KillWhen kill) {
     auto& s = snaps_[id];
     s.blobs = SnapshotBlobs(v, id);
     if (!EveryBlobIndexed(id, s, v, "no job reports success while its snapshot lacks data")) return false;
-  } else if (!j.killed) {
-    Checked("a failed backup does not say it saved");
-    if (saidSaved) return Fail("a failed backup does not say it saved", "no \"Backup job saved\" at exit " +
-                                                                            std::to_string(j.code), j.out);
   }
   return true;
 }
@@ -1025,8 +1042,11 @@ bool World::Lie(const Event& e, std::mt19937_64& r) {
   });
   static const char* hows[] = {"flip", "cut", "gone"};
   static const int times[] = {1, 2, 0};
-  const std::string plan = std::string("lie ") + hows[r() % 3] + " " + std::to_string(times[r() % 3]) + " " +
-                           fs::path(packs[r() % packs.size()]).filename().string();
+  // Drawn one after another: the order of a replay's picks is the code's, not the compiler's.
+  const char* how = hows[r() % 3];
+  const int n = times[r() % 3];
+  const std::string pack = fs::path(packs[r() % packs.size()]).filename().string();
+  const std::string plan = std::string("lie ") + how + " " + std::to_string(n) + " " + pack;
   out_.faults[plan.substr(0, plan.rfind(' '))]++;
   if (r() % 3 != 0 || snaps_.empty()) return Run(e.computer, {"deepverify"}, "", plan).code != -1;
   const std::string id = SnapshotIDs(r, 1)[0];
@@ -1123,6 +1143,7 @@ bool World::Pair(const Event& e, std::mt19937_64& r) {
         if (s.computer == c) s.vouched = true;
       }
       snaps_[id] = SnapModel{c, t, true, false, std::nullopt, std::nullopt};
+      snaps_[id].reported = true;
       written_.insert(id);
       recent_[static_cast<size_t>(c)].push_back(id);
     }
@@ -1163,6 +1184,7 @@ bool World::RemoveFile(std::mt19937_64& r) {
   SnapModel n = s;
   n.tree.erase(path);
   n.blobs.reset();
+  n.reported = true;
   snaps_[saved] = n;
   written_.insert(saved);
   return true;
@@ -1426,8 +1448,10 @@ bool World::Reconcile(const View& v, const std::string& kind) {
       ++it;
       continue;
     }
-    // Gone: by a deletion asked for, or its file was destroyed by the simulation.
-    if (!asked_.contains(it->first) && !it->second.fileLost) {
+    // Gone: by a deletion asked for, or its file was destroyed by the simulation, or
+    // taken back by a power loss before any job said it was saved.
+    const bool powerLoss = kind == "powerloss" || kind == "job-powerloss";
+    if (!asked_.contains(it->first) && !it->second.fileLost && !(powerLoss && !it->second.reported)) {
       return Fail("every snapshot kept stays", "snapshot " + it->first.substr(0, 8) + " in the vault", "gone");
     }
     deleted_[it->first] = it->second;
@@ -1567,6 +1591,7 @@ bool World::Heal() {
       if (s.computer == c) s.vouched = true;
     }
     snaps_[id] = SnapModel{c, pending_[c], true, false, std::nullopt, std::nullopt};
+    snaps_[id].reported = true;
     written_.insert(id);
     if (!Check("backup")) return false;
   }
@@ -1622,10 +1647,10 @@ Outcome Run(const Options& o, const std::vector<Event>* replay) {
       e = (*replay)[i];
     } else if (o.minutes > 0) {
       if (std::chrono::steady_clock::now() - started > std::chrono::duration<double, std::ratio<60>>(o.minutes)) break;
-      e = Draw(rng, o.computers, o.store);
+      e = Draw(rng, o.computers, o.store, o.leaveOut);
     } else {
       if (i >= o.events) break;
-      e = Draw(rng, o.computers, o.store);
+      e = Draw(rng, o.computers, o.store, o.leaveOut);
     }
     out.log.push_back(e);
     const bool ok = w.Apply(e);

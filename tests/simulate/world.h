@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct Event {
 const std::vector<std::pair<std::string, int>>& EventKinds();
 const std::vector<std::pair<std::string, int>>& RemoteEventKinds();
 // The next event of a run.
-Event Draw(std::mt19937_64& rng, int computers, const std::string& store = "local");
+Event Draw(std::mt19937_64& rng, int computers, const std::string& store = "local",
+           const std::set<std::string>& leaveOut = {});
 // The first n events of the seed.
 std::vector<Event> DrawEvents(uint64_t seed, int computers, size_t n, const std::string& store = "local");
 
@@ -49,6 +51,9 @@ struct Options {
   // When above 0, events are drawn until this long has passed (a run on demand).
   double minutes = 0;
   std::string store = "local";
+  // Kinds of events left out of the draw: a long run on demand beside a fault found and
+  // not mended yet (its short log kept as a known failure) that the kind would meet.
+  std::set<std::string> leaveOut;
   // The world's folder; empty: a new one under /tmp. Kept when a check fails.
   std::string folder;
   // A fault put in by hand, to see a check fail: "restore-skips-a-file",
