@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine1/index/master_index.h"
-#include "engine1/lock.h"
+#include "engine1/lockmanager.h"
 #include "engine1/packindex/packindex.h"
 #include "engine1/repoaccess.h"
 #include "engine1/repository/key.h"
@@ -221,16 +221,33 @@ Error ValidatePackindex(const Context& ctx, const CmdCleanupConfiguration& req, 
       })) {
     return lib::errors::Wrap(e, "List packs");
   }
-  // A pack's age is the store's to tell: its listed time against the store's own now
-  // (the time it lists for a file written just now), never this computer's clock,
-  // which may be hours off. Without that reading, the earlier of this computer's now
-  // and the newest listed pack stands in: either clock being ahead then makes packs
-  // look younger, never older.
+  // A pack's age is the store's to tell: its listed time against the store's own now,
+  // never this computer's clock, which may be hours off. The store's now is the time
+  // it lists for this process's own lock file, written when the lock was taken or last
+  // refreshed (minutes at most before now: ages come out a little short, never long);
+  // nothing is written for the reading, so a process that ends meanwhile leaves
+  // nothing behind. Without that reading, the earlier of this computer's now and the
+  // newest listed pack stands in: either clock being ahead then makes packs look
+  // younger, never older.
   int64_t now = 0;
   {
-    engine1::RepositoryLocks locks(repo);
-    if (auto vaultNow = engine1::ReadVaultClock(ctx, locks)) {
-      now = std::chrono::duration_cast<std::chrono::seconds>(vaultNow->time_since_epoch()).count();
+    std::set<ID> own;
+    for (const auto& l : engine1::ProcessLockManager().Locks()) {
+      if (l->LockID()) own.insert(*l->LockID());
+    }
+    int64_t ownListed = 0;
+    if (!own.empty()) {
+      repo.Backend()
+          .StatList(ctx, Handle{engine1::LockFile, ""},
+                    [&](const libquarn::storage::common::StatListInfo& fi) -> Error {
+                      auto id = engine1::ParseID(fi.Name);
+                      if (id && own.contains(*id)) ownListed = std::max(ownListed, fi.ModTime);
+                      return {};
+                    })
+          .Ignore();
+    }
+    if (ownListed != 0) {
+      now = ownListed;
     } else {
       now = std::chrono::duration_cast<std::chrono::seconds>(ctx.Clock().Now().time_since_epoch()).count();
       int64_t newest = 0;
