@@ -25,12 +25,7 @@ home_mb=${3:-2000}
 home_files=${4:-100000}
 runs=${5:-3}
 command -v borg > /dev/null || { echo "borg is not installed (Debian package borgbackup)"; exit 1; }
-if [ -n "${QUARN_BENCH_DIR:-}" ]; then
-  work=$QUARN_BENCH_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-fi
+bench_work_dir
 cleanup() {
   local rc=$?
   rm -rf "$work/vault-"* "$work/borg-repo-"* "$work/borg-home" "$work/out" "$work/rows"
