@@ -43,3 +43,14 @@ bench_temp_work() {
   work=$(mktemp -d)
   trap 'rc=$?; rm -rf "$work"; bench_check_left || rc=1; exit $rc' EXIT
 }
+
+# Sets work to QUARN_BENCH_DIR (made if missing), where a script keeps what it generates
+# between calls, or else to a new temporary folder.
+bench_work_dir() {
+  if [ -n "${QUARN_BENCH_DIR:-}" ]; then
+    work=$QUARN_BENCH_DIR
+    mkdir -p "$work"
+  else
+    work=$(mktemp -d)
+  fi
+}
