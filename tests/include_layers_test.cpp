@@ -41,6 +41,9 @@ const std::set<std::pair<std::string, std::string>> kUpward = {
     {"engine1", "quarnc/process"},       {"engine1_cmd", "quarnc/sz"},
     {"engine1_cmd", "quarnc/stdio"},     {"engine1_cmd", "quarnc/terminator"},
     {"lowstep", "sablefin/fixture"},     {"lowstep", "sablefin/winsys"},
+    // The annotated locks (lib/sync/thread_safety.h, a header on the standard library
+    // alone; nothing of lib is linked), so the lock analysis checks these programs too.
+    {"sablefin", "lib/sync"}, {"lowstep", "lib/sync"},
 };
 
 bool IsTestCode(const fsys::path& rel) {
