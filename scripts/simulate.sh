@@ -2,6 +2,8 @@
 # Runs the whole-life simulation of a vault on demand, from the build folder
 # (QUARN_BUILD_DIR, default build/; scripts/build.sh makes it):
 #   scripts/simulate.sh --seed N --minutes M --computers K --store local
+#   scripts/simulate.sh --seed N --minutes M --computers K --store s3 --leave-out clock
+#   scripts/simulate.sh --seed N --events 30 --store sftp
 #   scripts/simulate.sh --seed N --events 200 --shrink
 #   scripts/simulate.sh --replay /tmp/quarn-simulate-XXXXXX/events.log --shrink
 # A progress line per event goes to standard error; the summary of events, faults met

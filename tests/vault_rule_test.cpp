@@ -975,21 +975,7 @@ struct ListingLagOverS3 : S3RuleVault, ::testing::WithParamInterface<Lag> {};
 
 // Leaves out of an S3 listing's answer every entry whose key is in keys.
 void LeaveOut(std::string& body, const std::set<std::string>& keys) {
-  std::string out;
-  size_t at = 0;
-  for (;;) {
-    const size_t open = body.find("<Contents>", at);
-    if (open == std::string::npos) break;
-    const size_t close = body.find("</Contents>", open);
-    if (close == std::string::npos) break;
-    const size_t end = close + std::strlen("</Contents>");
-    const size_t k = body.find("<Key>", open);
-    const size_t kEnd = body.find("</Key>", open);
-    const bool hidden = k < close && kEnd < close && keys.contains(body.substr(k + 5, kEnd - k - 5));
-    out += body.substr(at, (hidden ? open : end) - at);
-    at = end;
-  }
-  body = out + body.substr(at);
+  AnswerProxy::LeaveOut(body, [&](const std::string& key) { return keys.contains(key); });
 }
 
 TEST_P(ListingLagOverS3, ACleanupRightAfterABackupKeepsWhatTheListingLeftOut) {

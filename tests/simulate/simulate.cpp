@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "tests/simulate/world.h"
@@ -17,8 +18,10 @@ namespace {
 int Usage() {
   std::cerr << "usage: simulation [--seed N] [--events N | --minutes M] [--computers K] [--store local|s3|sftp]\n"
                "                  [--folder DIR] [--replay LOG] [--shrink] [--bound SECONDS] [--no-heal]\n"
+               "                  [--leave-out KIND,...]\n"
                "                [--sabotage restore-skips-a-file|cleanup-deletes-a-pack|backup-drops-a-blob|\n"
-               "                            job-never-ends|unlock-keeps-a-lock]\n";
+               "                            job-never-ends|unlock-keeps-a-lock|unlock-removes-a-live-lock|\n"
+               "                            unlock-removes-a-young-lock|unlock-keeps-a-dead-lock]\n";
   return 2;
 }
 
@@ -49,6 +52,13 @@ int main(int argc, char** argv) {
       else if (a == "--bound") o.bound = std::chrono::seconds(std::stoi(value()));
       else if (a == "--no-heal") o.heal = false;
       else if (a == "--sabotage") o.sabotage = value();
+      else if (a == "--leave-out") {
+        std::istringstream kinds(value());
+        for (std::string k; std::getline(kinds, k, ',');) {
+          if (!Event::Parse(k + " 0 0")) return Usage();
+          o.leaveOut.insert(k);
+        }
+      }
       else return Usage();
     } catch (const std::exception&) {
       return Usage();

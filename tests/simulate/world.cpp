@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -20,10 +21,15 @@
 #include "engine1_cmd/config/locks.h"
 #include "engine1_cmd/config/repo.h"
 #include "lib/encoding/base64/base64.h"
+#include "lib/json/writer.h"
+#include "lib/sync/thread_safety.h"
 #include "libquarn/storage/local/faults.h"
+#include "tests/support/answer_proxy.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/eventually.h"
 #include "tests/support/program_child.h"
+#include "tests/support/s3rver.h"
+#include "tests/support/sshd.h"
 #include "tests/support/torvik_run.h"
 #include "tests/support/vault_check.h"
 
@@ -46,7 +52,13 @@ const std::vector<std::pair<std::string, int>>& EventKinds() {
       {"remove-file", 2}, {"rebuild-index", 1}, {"lockaudit", 1}, {"unlock", 2}, {"pair", 3},
       // Faults.
       {"kill", 4}, {"powerloss", 2}, {"job-powerloss", 3}, {"io-error", 3}, {"dropped-write", 2},
-      {"stale-listing", 1}, {"damage", 2}};
+      {"stale-listing", 1}, {"damage", 2}, {"clock", 2}};
+  return kinds;
+}
+
+const std::vector<std::pair<std::string, int>>& RemoteEventKinds() {
+  // A store whose answers come through the proxy lies in them too.
+  static const std::vector<std::pair<std::string, int>> kinds = {{"lie", 3}};
   return kinds;
 }
 
@@ -67,18 +79,23 @@ std::optional<Event> Event::Parse(const std::string& line) {
   std::istringstream in(line);
   Event e;
   if (!(in >> e.kind >> e.computer >> e.arg)) return std::nullopt;
-  for (const auto& [k, w] : EventKinds()) {
-    if (k == e.kind) return e;
+  for (const auto* kinds : {&EventKinds(), &RemoteEventKinds()}) {
+    for (const auto& [k, w] : *kinds) {
+      if (k == e.kind) return e;
+    }
   }
   return std::nullopt;
 }
 
-Event Draw(std::mt19937_64& rng, int computers) {
+Event Draw(std::mt19937_64& rng, int computers, const std::string& store, const std::set<std::string>& leaveOut) {
+  std::vector<std::pair<std::string, int>> kinds = EventKinds();
+  if (store == "s3") kinds.insert(kinds.end(), RemoteEventKinds().begin(), RemoteEventKinds().end());
+  std::erase_if(kinds, [&](const auto& k) { return leaveOut.contains(k.first); });
   int total = 0;
-  for (const auto& [k, w] : EventKinds()) total += w;
+  for (const auto& [k, w] : kinds) total += w;
   int pick = static_cast<int>(rng() % static_cast<uint64_t>(total));
   Event e;
-  for (const auto& [k, w] : EventKinds()) {
+  for (const auto& [k, w] : kinds) {
     if (pick < w) {
       e.kind = k;
       break;
@@ -90,10 +107,10 @@ Event Draw(std::mt19937_64& rng, int computers) {
   return e;
 }
 
-std::vector<Event> DrawEvents(uint64_t seed, int computers, size_t n) {
+std::vector<Event> DrawEvents(uint64_t seed, int computers, size_t n, const std::string& store) {
   std::mt19937_64 rng(seed);
   std::vector<Event> out;
-  for (size_t i = 0; i < n; i++) out.push_back(Draw(rng, computers));
+  for (size_t i = 0; i < n; i++) out.push_back(Draw(rng, computers, store));
   return out;
 }
 
@@ -213,6 +230,9 @@ struct SnapModel {
   std::optional<std::set<std::string>> blobs;  // every tree and data blob it uses, once read
   // A snapshot left by one of two failed backups at once may hold either tree.
   std::optional<TreeModel> other;
+  // A job said it saved it: a power loss may not take it back. One a killed or failed
+  // job left may never have been made durable, and a power loss may take it.
+  bool reported = false;
 };
 
 // What the vault's files hold, read without the engine.
@@ -230,6 +250,120 @@ struct View {
 // The world
 
 namespace {
+
+using tests::support::AnswerProxy;
+using tests::support::HttpHeaders;
+using tests::support::HttpReply;
+using tests::support::HttpRequest;
+
+constexpr const char* kBucket = "sim";
+constexpr const char* kS3Folder = "vault";  // in the bucket
+constexpr std::string_view kS3Suffix = "._S3rver_object";
+
+// A line of a fault plan read as what the S3 store's proxy does to the engine's
+// requests: a write (its move into place, its sync) is a PUT, a removal a DELETE, a
+// read a GET. An error is a 500 in the server's place; a dropped write is answered 200
+// and never stored; a power loss is the request done by the server and answered 500;
+// "list 0 younger S" leaves out of every listing what was stored less than S seconds
+// ago. "lie flip|cut|gone N NAME" alters the answers to N reads (0: every one) of the
+// object named NAME: a byte flipped, the body cut short, or not found.
+// An error at every call is an outage of the first kOutage calls: the engine retries a
+// request answered 500 for minutes on end (ten tries, waits growing to 90 s) before it
+// gives up, and an outage longer than that is a plain test's to wait out.
+class StoreLies {
+ public:
+  // objects: the bucket's folder in the server's data, where each key's file lies.
+  StoreLies(const std::string& line, std::string objects) : objects_(std::move(objects)) {
+    std::istringstream in(line);
+    std::string op;
+    in >> op;
+    if (op == "lie") {
+      in >> action_ >> times_ >> part_;
+      method_ = "GET";
+      return;
+    }
+    in >> nth_ >> action_;
+    if (action_ == "younger") {
+      in >> younger_;
+      method_ = "LIST";
+      return;
+    }
+    in >> part_;
+    method_ = op == "read" ? "GET" : op == "remove" ? "DELETE" : "PUT";
+    if (!part_.empty()) part_ = std::string(kBucket) + "/" + kS3Folder + "/" + part_;
+  }
+
+  std::optional<HttpReply> StandIn(const HttpRequest& r) {
+    if (!Matches(r) || action_ == "younger" || action_ == "flip" || action_ == "cut") return std::nullopt;
+    if (action_ == "gone") {
+      if (!Lie()) return std::nullopt;
+      return HttpReply{404, "<?xml version=\"1.0\"?><Error><Code>NoSuchKey</Code></Error>", {}};
+    }
+    if (!Chosen()) return std::nullopt;
+    met_++;
+    if (action_ == "error") return HttpReply{500, "<?xml version=\"1.0\"?><Error><Code>InternalError</Code></Error>", {}};
+    if (action_ == "drop") return HttpReply{r.Method == "DELETE" ? 204 : 200, "", {}};
+    // A power loss: done, and answered as failed.
+    lib::sync::MutexLock l(mu_);
+    doneButFailed_.insert(r.Target);
+    return std::nullopt;
+  }
+
+  void Rule(const HttpRequest& r, int& status, const HttpHeaders& headers, std::string& body) {
+    if (action_ == "powerloss") {
+      lib::sync::MutexLock l(mu_);
+      if (doneButFailed_.erase(r.Target)) {
+        status = 500;
+        body = "<?xml version=\"1.0\"?><Error><Code>InternalError</Code></Error>";
+      }
+      return;
+    }
+    if (action_ == "younger" && Matches(r) && status == 200) {
+      const auto now = fs::file_time_type::clock::now();
+      AnswerProxy::LeaveOut(body, [&](const std::string& key) {
+        std::error_code ec;
+        const auto t = fs::last_write_time(fs::path(objects_).parent_path().string() + "/" + key + std::string(kS3Suffix), ec);
+        const bool young = !ec && now - t < std::chrono::seconds(younger_);
+        if (young) met_++;
+        return young;
+      });
+      return;
+    }
+    if ((action_ == "flip" || action_ == "cut") && Matches(r) && status / 100 == 2 && AnswerProxy::Whole(status, headers) &&
+        body.size() >= 2 && Lie()) {
+      if (action_ == "flip") body[body.size() / 2] = static_cast<char>(body[body.size() / 2] ^ 0x10);
+      else body.resize(body.size() / 2);
+    }
+  }
+
+  // How many answers were altered or stood in for.
+  int Met() const { return met_; }
+
+ private:
+  bool Matches(const HttpRequest& r) const {
+    if (method_ == "LIST") return r.Method == "GET" && r.Target.find("list-type=2") != std::string::npos;
+    if (r.Method != method_ || r.Target.find("list-type=2") != std::string::npos) return false;
+    if (action_ == "flip" || action_ == "cut" || action_ == "gone") return r.Endpoint.find(part_) != std::string::npos;
+    return part_.empty() ? r.Endpoint.starts_with(std::string(kBucket) + "/") : r.Endpoint.starts_with(part_);
+  }
+  static constexpr int kOutage = 4;
+  bool Chosen() {
+    const int n = ++seen_;
+    return nth_ == 0 ? (action_ != "error" || n <= kOutage) : n == nth_;
+  }
+  bool Lie() {
+    if (times_ != 0 && seen_.fetch_add(1) >= times_) return false;
+    met_++;
+    return true;
+  }
+
+  std::string objects_, method_, action_, part_;
+  int nth_ = 1, times_ = 0;
+  int64_t younger_ = 0;
+  std::atomic<int> seen_{0}, met_{0};
+  lib::sync::Mutex mu_;
+  std::set<std::string> doneButFailed_ GUARDED_BY(mu_);
+};
 
 class World {
  public:
@@ -288,10 +422,35 @@ class World {
   size_t FileCount() const;
   std::vector<std::string> SnapshotIDs(std::mt19937_64& r, size_t most) const;
   void PlantForeignLock();
+  bool Lie(const Event& e, std::mt19937_64& r);
+  bool MoveClock(const Event& e, std::mt19937_64& r);
+  bool DeadLockAges(int owner);
+  // The computer whose clock is right that reads for c: a store that checks the time of
+  // a signed request turns away one whose clock is hours off.
+  int Reader(int c) const;
+
+  // The vault's store: a local folder, a folder an SFTP server serves, or objects of an
+  // S3 server behind a proxy that lies. vault_ is always a folder in the local-folder
+  // layout: the vault itself, or a copy of the S3 server's objects made for each look
+  // (Mirror).
+  bool Remote() const { return o_.store != "local"; }
+  bool OnS3() const { return s3_ != nullptr; }
+  // The file that holds the object at path rel of the vault.
+  std::string Real(const std::string& rel) const;
+  void Mirror() const;
+  void RemoveObject(const std::string& rel);
+  // The path in the vault of a file of vault_.
+  std::string Rel(const std::string& path) const { return fs::relative(path, vault_).string(); }
 
   Options o_;
   Outcome& out_;
   std::string base_, vault_, faults_, location_, torvikDir_;
+  std::unique_ptr<tests::support::S3rver> s3_;
+  std::unique_ptr<tests::support::Sshd> sshd_;
+  std::unique_ptr<AnswerProxy> proxy_;
+  std::shared_ptr<StoreLies> lies_;
+  std::string objects_;            // the server's folder of the vault's objects
+  std::vector<int64_t> clock_;     // each computer's wall clock, seconds off
   std::vector<std::string> src_, pipe_;
   engine1::crypto::Key key_;
   std::map<std::string, SnapModel> snaps_, deleted_;
@@ -307,31 +466,72 @@ class World {
   bool sabotaged_ = false;
   bool failed_ = false;
   bool healing_ = false;
+  std::string lying_;  // the plan of the store's lies that a restore meets
+  bool cutSessions_ = false;  // the moment to kill a job at cuts the SFTP server's sessions instead
   size_t applied_ = 0;
 };
 
 World::~World() {
+  if (proxy_) {
+    proxy_->SetStandIn(nullptr);
+    proxy_->SetRule(nullptr);
+  }
   std::error_code ec;
   for (const std::string& p : pipe_) fs::remove_all(p, ec);
   if (!failed_ && o_.folder.empty()) fs::remove_all(base_, ec);
 }
 
 std::map<std::string, std::string> World::Env(int c) const {
-  return {{"QUARN_DEVICE_ID", "device-" + std::to_string(c + 1)},
-          {"QUARN_ENGINE1_PASSWORD", "vault key"},
-          {"QUARN_PIPE_DIR", pipe_[static_cast<size_t>(c)]},
-          {"TZ", "UTC"},
-          {"QUARN_ENGINE1_REPOSITORY", location_},
-          {"QUARN_TEST_STORAGE_FAULTS", faults_}};
+  std::map<std::string, std::string> env = {{"QUARN_DEVICE_ID", "device-" + std::to_string(c + 1)},
+                                            {"QUARN_ENGINE1_PASSWORD", "vault key"},
+                                            {"QUARN_PIPE_DIR", pipe_[static_cast<size_t>(c)]},
+                                            {"TZ", "UTC"},
+                                            {"QUARN_ENGINE1_REPOSITORY", location_}};
+  // The fault layer is under the local folder's files; a server's faults are its proxy's.
+  if (!Remote()) env["QUARN_TEST_STORAGE_FAULTS"] = faults_;
+  if (const int64_t off = clock_[static_cast<size_t>(c)]; off != 0) env["QUARN_TEST_CLOCK_OFFSET"] = std::to_string(off);
+  return env;
+}
+
+int World::Reader(int c) const {
+  if (!OnS3() || clock_[static_cast<size_t>(c)] == 0) return c;
+  for (int i = 0; i < o_.computers; i++) {
+    if (clock_[static_cast<size_t>(i)] == 0) return i;
+  }
+  return c;
+}
+
+std::string World::Real(const std::string& rel) const {
+  return OnS3() ? objects_ + "/" + rel + std::string(kS3Suffix) : vault_ + "/" + rel;
+}
+
+void World::Mirror() const {
+  if (!OnS3()) return;
+  std::error_code ec;
+  fs::remove_all(vault_, ec);
+  fs::create_directories(vault_);
+  tests::support::S3rver::CopyObjects(objects_, vault_);
+}
+
+void World::RemoveObject(const std::string& rel) {
+  std::error_code ec;
+  fs::remove(Real(rel), ec);
+  if (!OnS3()) return;
+  // The server's own files of the object (its checksum, its metadata) go with it.
+  const fs::path real = objects_ + "/" + rel;
+  for (const auto& f : fs::directory_iterator(real.parent_path(), ec)) {
+    if (f.path().filename().string().starts_with(real.filename().string() + "._S3rver_")) fs::remove(f.path(), ec);
+  }
 }
 
 bool World::Start() {
-  if (o_.store != "local") {
-    return Fail("the store is one the simulation drives", "local", o_.store + " (not built yet)");
+  if (o_.store != "local" && o_.store != "s3" && o_.store != "sftp") {
+    return Fail("the store is one the simulation drives", "local, s3 or sftp", o_.store);
   }
   if (o_.folder.empty()) {
-    char tmpl[] = "/tmp/quarn-simulate-XXXXXX";
-    if (!::mkdtemp(tmpl)) return Fail("the world's folder is made", "a folder", std::strerror(errno));
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/quarn-simulate-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) return Fail("the world's folder is made", "a folder", std::strerror(errno));
     base_ = tmpl;
   } else {
     base_ = o_.folder;
@@ -344,8 +544,32 @@ bool World::Start() {
   faults_ = base_ + "/faults";
   fs::create_directories(vault_);
   fs::create_directories(faults_);
+  clock_.assign(static_cast<size_t>(o_.computers), 0);
+  if (o_.store == "s3") {
+    std::string why;
+    s3_ = tests::support::S3rver::Start(false, why);
+    if (!s3_) return Fail("the S3 server starts", "s3rver on loopback", why);
+    proxy_ = std::make_unique<AnswerProxy>(s3_->HostPort());
+    if (auto err = proxy_->Start()) return Fail("the store's proxy starts", "a port on loopback", err.Text());
+    objects_ = s3_->DataDir() + "/" + kBucket + "/" + kS3Folder;
+    location_ = R"({"DestinationType":1000,"S3Server":")" + proxy_->HostPort() +
+                R"(","S3UsesTLS":false,"S3AccessKey":"S3RVER","S3SecretKey":"S3RVER","S3BucketName":")" + kBucket +
+                R"(","S3Subdir":")" + kS3Folder + R"("})";
+  } else if (o_.store == "sftp") {
+    // The server runs as this account: the vault is a folder of this computer's that the
+    // engine reaches only through the server, and the simulation looks at directly.
+    std::string why;
+    sshd_ = tests::support::Sshd::Start(why);
+    if (!sshd_) return Fail("the SFTP server starts", "sshd on loopback", why);
+    location_ = R"({"DestinationType":1001,"SFTPServer":")" + sshd_->HostPort() + R"(","SFTPUsername":)" +
+                lib::json::QuoteString(sshd_->User()) + R"(,"SFTPRemotePath":)" + lib::json::QuoteString(vault_) +
+                R"(,"SFTPAuthMode":2,"SFTPPrivateKey":)" + lib::json::QuoteString(sshd_->PrivateKey()) +
+                R"(,"SFTPCustomAuth_UseKnownHostsFile":true,"SFTPCustomAuth_KnownHostsFile":)" +
+                lib::json::QuoteString(sshd_->KnownHosts()) + "}";
+  } else {
+    location_ = R"({"DestinationType":1002,"LocalcopyPath":")" + vault_ + R"("})";
+  }
   Plan("");
-  location_ = R"({"DestinationType":1002,"LocalcopyPath":")" + vault_ + R"("})";
   torvikDir_ = tests::support::BuildDir() + "/torvik";
   std::mt19937_64 r(o_.seed ^ 0x5eed);
   for (int c = 0; c < o_.computers; c++) {
@@ -378,7 +602,24 @@ bool World::Start() {
 }
 
 void World::Plan(const std::string& plan) {
-  std::ofstream(faults_ + "/plan", std::ios::trunc) << plan << (plan.empty() ? "" : "\n");
+  if (!Remote()) {
+    std::ofstream(faults_ + "/plan", std::ios::trunc) << plan << (plan.empty() ? "" : "\n");
+    return;
+  }
+  // The SFTP server's faults are not the simulation's to choose: the job runs as it is.
+  if (!OnS3()) return;
+  if (lies_ && lies_->Met() > 0) out_.faults["the store lied"]++;
+  lies_ = plan.empty() ? nullptr : std::make_shared<StoreLies>(plan, objects_);
+  if (!lies_) {
+    proxy_->SetStandIn(nullptr);
+    proxy_->SetRule(nullptr);
+    return;
+  }
+  std::shared_ptr<StoreLies> l = lies_;
+  proxy_->SetStandIn([l](const HttpRequest& r) { return l->StandIn(r); });
+  proxy_->SetRule([l](const HttpRequest& r, int& status, const HttpHeaders& h, std::string& body) {
+    l->Rule(r, status, h, body);
+  });
 }
 
 bool World::Fail(const std::string& check, const std::string& expected, const std::string& seen) {
@@ -401,12 +642,28 @@ std::unique_ptr<ProgramChild> World::Launch(int c, const std::vector<std::string
 }
 
 bool World::Finish(ProgramChild& p, const std::string& what, Job& j, KillWhen kill) {
+  if (o_.sabotage == "unlock-removes-a-live-lock" && !sabotaged_ && what.starts_with("engine backup")) {
+    // Another computer's unlock that takes the running backup's lock from under it.
+    const auto locks = [&] {
+      std::set<std::string> out;
+      for (const std::string& f : Files()) {
+        if (f.starts_with("locks/")) out.insert(f);
+      }
+      return out;
+    };
+    tests::support::Eventually([&] { return !locks().empty() || p.WaitExit(std::chrono::milliseconds(0)); }, o_.bound);
+    for (const std::string& f : locks()) RemoveObject(f);
+    sabotaged_ = true;
+  }
   if (kill) {
     const size_t before = FileCount();
     tests::support::Eventually(
         [&] { return FileCount() >= before + static_cast<size_t>(*kill) || p.WaitExit(std::chrono::milliseconds(0)); },
         o_.bound);
-    if (!p.WaitExit(std::chrono::milliseconds(0))) {
+    const bool running = !p.WaitExit(std::chrono::milliseconds(0));
+    if (running && cutSessions_) {
+      if (sshd_->KillSessions() > 0) out_.faults["SFTP sessions cut"]++;
+    } else if (running) {
       ::kill(p.Pid(), SIGKILL);
       j.killed = true;
       out_.faults["kill -9"]++;
@@ -417,13 +674,21 @@ bool World::Finish(ProgramChild& p, const std::string& what, Job& j, KillWhen ki
   if (!code) {
     ::kill(p.Pid(), SIGKILL);
     p.WaitExit(o_.bound);
+    std::string said;
+    for (const std::string& l : p.Lines()) said += l + "\n";
+    said += p.Err();
     return Fail("no job runs past its bound",
-                what + " ends within " + std::to_string(o_.bound.count() / 1000) + " s", "still running");
+                what + " ends within " + std::to_string(o_.bound.count() / 1000) + " s",
+                "still running, having said: " + said.substr(said.size() > 3000 ? said.size() - 3000 : 0));
   }
   j.code = *code;
   for (const std::string& l : p.Lines()) j.out += l + "\n";
   j.err = p.Err();
   if (j.err.find("injected fault") != std::string::npos) out_.faults["injected error met"]++;
+  Checked("no live lock is removed");
+  if (const size_t at = j.err.find("unlocked while this job"); at != std::string::npos) {
+    return Fail("no live lock is removed", what + " holds its lock to its end", j.err.substr(at > 200 ? at - 200 : 0, 600));
+  }
   return true;
 }
 
@@ -442,6 +707,7 @@ World::Job World::Run(int c, const std::vector<std::string>& args, const std::st
 }
 
 std::set<std::string> World::Files() const {
+  if (OnS3()) return tests::support::S3rver::ObjectKeys(objects_);
   std::set<std::string> out;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(vault_, ec); !ec && it != fs::recursive_directory_iterator();
@@ -454,6 +720,7 @@ std::set<std::string> World::Files() const {
 size_t World::FileCount() const { return Files().size(); }
 
 View World::Look() const {
+  Mirror();
   View v;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(vault_ + "/data", ec); !ec && it != fs::recursive_directory_iterator();
@@ -570,7 +837,18 @@ bool World::Backup(int c, const std::string& plan, KillWhen kill) {
   if (j.code == -1) return false;
   const std::string id = tests::support::SnapshotID(j.out);
   const bool saidSaved = j.out.find("Backup job saved") != std::string::npos;
-  if (j.code == 0) {
+  if (j.code != 0 && !j.killed) {
+    Checked("a failed backup does not say it saved");
+    if (!saidSaved) return true;
+    // Its last steps (the lock's removal, the vault's size told again) may fail after
+    // the save; what it said it saved must then be in the vault, whole and indexed.
+    if (id.empty() || !Look().snapshots.contains(id)) {
+      return Fail("a failed backup does not say it saved",
+                  "no \"Backup job saved\" at exit " + std::to_string(j.code) + " unless its snapshot is in the vault",
+                  j.out);
+    }
+  }
+  if (j.code == 0 || (saidSaved && !j.killed)) {
     Checked("a backup that reports success names its snapshot");
     if (id.empty()) return Fail("a backup that reports success names its snapshot", "CONTROL SNAPSHOTID", j.out);
     // A later backup of the computer vouches for what a failed one left.
@@ -578,6 +856,7 @@ bool World::Backup(int c, const std::string& plan, KillWhen kill) {
       if (s.computer == c) s.vouched = true;
     }
     snaps_[id] = SnapModel{c, pending_[c], true, false, std::nullopt, std::nullopt};
+    snaps_[id].reported = true;
     written_.insert(id);
     recent_[static_cast<size_t>(c)].push_back(id);
     if (o_.sabotage == "backup-drops-a-blob" && !sabotaged_) {
@@ -586,7 +865,7 @@ bool World::Backup(int c, const std::string& plan, KillWhen kill) {
       for (const std::string& b : blobs ? *blobs : std::set<std::string>{}) {
         if (prev_ && prev_->intact.contains(b)) continue;
         if (v.place.at(b).type != 0) continue;
-        fs::remove(v.where.at(b));
+        RemoveObject(Rel(v.where.at(b)));
         sabotaged_ = true;
         break;
       }
@@ -596,10 +875,6 @@ bool World::Backup(int c, const std::string& plan, KillWhen kill) {
     auto& s = snaps_[id];
     s.blobs = SnapshotBlobs(v, id);
     if (!EveryBlobIndexed(id, s, v, "no job reports success while its snapshot lacks data")) return false;
-  } else if (!j.killed) {
-    Checked("a failed backup does not say it saved");
-    if (saidSaved) return Fail("a failed backup does not say it saved", "no \"Backup job saved\" at exit " +
-                                                                            std::to_string(j.code), j.out);
   }
   return true;
 }
@@ -652,7 +927,7 @@ bool World::Cleanup(int c, const std::vector<std::string>& remove, const std::st
         if (!s.blobs || std::find(remove.begin(), remove.end(), id) != remove.end()) continue;
         for (const std::string& b : *s.blobs) {
           if (v.where.contains(b) && v.intact.at(b).size() == 1) {
-            fs::remove(v.where.at(b));
+            RemoveObject(Rel(v.where.at(b)));
             sabotaged_ = true;
             break;
           }
@@ -670,7 +945,7 @@ void World::Age() {
   const auto then = fs::file_time_type::clock::now() - std::chrono::hours(2);
   std::error_code ec;
   for (const std::string& f : Files()) {
-    if (!f.starts_with("locks/")) fs::last_write_time(vault_ + "/" + f, then, ec);
+    if (!f.starts_with("locks/")) fs::last_write_time(Real(f), then, ec);
   }
   for (auto& r : recent_) r.clear();
 }
@@ -750,6 +1025,98 @@ bool World::JobWithPlan(const Event& e, std::mt19937_64& r, const std::string& p
   }
 }
 
+// A store's answers to the reads of one pack altered (a byte flipped, cut short, or not
+// found; once, twice or in every answer) while a deep verification or a restore reads
+// it. Nothing may be deleted on such a word, and a restore that says it succeeded gives
+// back what the snapshot held; the checks after the event read the store honestly.
+bool World::Lie(const Event& e, std::mt19937_64& r) {
+  if (!OnS3()) return true;
+  std::vector<std::string> packs;
+  for (const std::string& f : Files()) {
+    if (f.starts_with("data/")) packs.push_back(f);
+  }
+  if (packs.empty()) return true;
+  std::error_code sizeError;
+  std::stable_sort(packs.begin(), packs.end(), [&](const std::string& x, const std::string& y) {
+    return fs::file_size(Real(x), sizeError) < fs::file_size(Real(y), sizeError);
+  });
+  static const char* hows[] = {"flip", "cut", "gone"};
+  static const int times[] = {1, 2, 0};
+  // Drawn one after another: the order of a replay's picks is the code's, not the compiler's.
+  const char* how = hows[r() % 3];
+  const int n = times[r() % 3];
+  const std::string pack = fs::path(packs[r() % packs.size()]).filename().string();
+  const std::string plan = std::string("lie ") + how + " " + std::to_string(n) + " " + pack;
+  out_.faults[plan.substr(0, plan.rfind(' '))]++;
+  if (r() % 3 != 0 || snaps_.empty()) return Run(e.computer, {"deepverify"}, "", plan).code != -1;
+  const std::string id = SnapshotIDs(r, 1)[0];
+  lying_ = plan;
+  const bool ok = RestoreOne(id, snaps_[id], false);
+  lying_.clear();
+  return ok;
+}
+
+// A computer's wall clock set hours ahead or behind (or right again), as by hand.
+bool World::MoveClock(const Event& e, std::mt19937_64& r) {
+  static const int64_t offsets[] = {-26 * 3600, -3 * 3600, -3600, 3600, 3 * 3600, 26 * 3600, 0};
+  const int64_t off = offsets[r() % 7];
+  clock_[static_cast<size_t>(e.computer)] = off;
+  if (off != 0) out_.faults["clock moved"]++;
+  return true;
+}
+
+// The lock a killed job left, whatever its computer's clock wrote in it, is aged on the
+// vault's own clock (its file's time in the store): another computer's unlock keeps it
+// while it is younger than the stale age of half an hour (it cannot tell it from a live
+// one that refreshes it), and removes it once it is older: it stops others no longer.
+bool World::DeadLockAges(int owner) {
+  int other = -1;
+  for (int i = 0; i < o_.computers && other < 0; i++) {
+    if (i != owner && (!OnS3() || clock_[static_cast<size_t>(i)] == 0)) other = i;
+  }
+  if (other < 0) return Run(owner, {"unlock"}).code != -1;
+  std::set<std::string> locks;
+  for (const std::string& f : Files()) {
+    if (f.starts_with("locks/")) locks.insert(f);
+  }
+  if (locks.empty()) return true;
+  const auto writtenAgo = [&](std::chrono::minutes ago) {
+    std::error_code ec;
+    for (const std::string& f : locks) fs::last_write_time(Real(f), fs::file_time_type::clock::now() - ago, ec);
+  };
+  writtenAgo(std::chrono::minutes(29));
+  if (Run(other, {"unlock"}).code == -1) return false;
+  if (o_.sabotage == "unlock-removes-a-young-lock" && !sabotaged_) {
+    sabotaged_ = true;
+    for (const std::string& f : locks) RemoveObject(f);
+  }
+  Checked("a lock younger than its stale age stays");
+  for (const std::string& f : locks) {
+    if (!Files().contains(f)) {
+      return Fail("a lock younger than its stale age stays", f + " kept by computer " + std::to_string(other + 1) +
+                                                               "'s unlock 29 minutes after its last refresh",
+                  "removed");
+    }
+  }
+  writtenAgo(std::chrono::minutes(31));
+  std::map<std::string, std::string> kept;
+  if (o_.sabotage == "unlock-keeps-a-dead-lock" && !sabotaged_) {
+    sabotaged_ = true;
+    for (const std::string& f : locks) kept[f] = ReadWhole(Real(f));
+  }
+  if (Run(other, {"unlock"}).code == -1) return false;
+  for (const auto& [f, bytes] : kept) tests::support::WriteFile(Real(f), bytes);
+  Checked("a dead lock stops others no longer than its stale age");
+  for (const std::string& f : Files()) {
+    if (locks.contains(f)) {
+      return Fail("a dead lock stops others no longer than its stale age",
+                  f + " removed by computer " + std::to_string(other + 1) + "'s unlock 31 minutes after its last refresh",
+                  "still there");
+    }
+  }
+  return true;
+}
+
 bool World::Pair(const Event& e, std::mt19937_64& r) {
   if (o_.computers < 2) return Backup(e.computer);
   const int a = e.computer, b = (a + 1 + static_cast<int>(r() % static_cast<uint64_t>(o_.computers - 1))) % o_.computers;
@@ -776,6 +1143,7 @@ bool World::Pair(const Event& e, std::mt19937_64& r) {
         if (s.computer == c) s.vouched = true;
       }
       snaps_[id] = SnapModel{c, t, true, false, std::nullopt, std::nullopt};
+      snaps_[id].reported = true;
       written_.insert(id);
       recent_[static_cast<size_t>(c)].push_back(id);
     }
@@ -816,6 +1184,7 @@ bool World::RemoveFile(std::mt19937_64& r) {
   SnapModel n = s;
   n.tree.erase(path);
   n.blobs.reset();
+  n.reported = true;
   snaps_[saved] = n;
   written_.insert(saved);
   return true;
@@ -833,10 +1202,10 @@ bool World::Damage(std::mt19937_64& r) {
   // their sizes, so that a replay damages the same kind of object.
   std::error_code sizeError;
   std::stable_sort(files.begin(), files.end(), [&](const std::string& x, const std::string& y) {
-    return fs::file_size(vault_ + "/" + x, sizeError) < fs::file_size(vault_ + "/" + y, sizeError);
+    return fs::file_size(Real(x), sizeError) < fs::file_size(Real(y), sizeError);
   });
   const std::string victim = files[r() % files.size()];
-  const std::string path = vault_ + "/" + victim;
+  const std::string path = Real(victim);
   const View before = Look();
   const int how = static_cast<int>(r() % 3);
   std::error_code ec;
@@ -849,7 +1218,7 @@ bool World::Damage(std::mt19937_64& r) {
   } else if (how == 1) {
     fs::resize_file(path, fs::file_size(path, ec) / 2, ec);
   } else {
-    fs::remove(path, ec);
+    RemoveObject(victim);
   }
   out_.faults[std::string("damage: ") + (how == 0 ? "flip" : how == 1 ? "truncate" : "delete") + " " + folder]++;
   const View after = Look();
@@ -995,7 +1364,7 @@ bool World::Apply(const Event& e) {
     if (!snaps_.empty()) {
       const std::string id = SnapshotIDs(r, 1)[0];
       const SnapModel& s = snaps_[id];
-      Job j = Run(s.computer, {"restore", "-RestoreType", "1", "--", id});
+      Job j = Run(Reader(s.computer), {"restore", "-RestoreType", "1", "--", id});
       ok = j.code != -1;
       Checked("every snapshot restores");
       if (ok && j.code != 0 && s.vouched && !AtRisk(s)) {
@@ -1022,9 +1391,16 @@ bool World::Apply(const Event& e) {
     ok = Run(e.computer, {"unlock"}).code != -1;
   } else if (k == "pair") {
     ok = Pair(e, r);
+  } else if (sshd_ && (k == "io-error" || k == "dropped-write" || k == "job-powerloss" || k == "stale-listing")) {
+    // The SFTP server's faults: its sessions cut while a job works.
+    cutSessions_ = true;
+    ok = JobWithPlan(e, r, "", static_cast<int>(1 + r() % 6));
+    cutSessions_ = false;
   } else if (k == "kill") {
     ok = JobWithPlan(e, r, "", static_cast<int>(1 + r() % 6));
   } else if (k == "powerloss") {
+    // A server's store has no power of the simulation's to lose.
+    if (Remote()) return true;
     out_.faults["power loss"]++;
     ok = !libquarn::storage::local::FaultLayer::PowerLoss(faults_) ||
          Fail("a power loss is simulated", "the journal replayed", "an error");
@@ -1043,14 +1419,16 @@ bool World::Apply(const Event& e) {
     ok = Cleanup(e.computer, ids, "list 0 younger 3600");
   } else if (k == "damage") {
     ok = Damage(r);
+  } else if (k == "lie") {
+    ok = Lie(e, r);
+  } else if (k == "clock") {
+    ok = MoveClock(e, r);
   }
   if (!ok) return false;
   if (k == "kill" || k == "job-powerloss") {
-    // The computer whose job died comes back: its unlock removes the lock its dead
-    // process left, which only it can tell from a live one before the lock's stale age
-    // (another computer's job waits for that, up to half an hour, by design).
-    if (Run(e.computer, {"unlock"}).code == -1) return false;
+    if (!DeadLockAges(e.computer)) return false;
   }
+  if (k == "clock") return true;
   return Check(k);
 }
 
@@ -1070,8 +1448,10 @@ bool World::Reconcile(const View& v, const std::string& kind) {
       ++it;
       continue;
     }
-    // Gone: by a deletion asked for, or its file was destroyed by the simulation.
-    if (!asked_.contains(it->first) && !it->second.fileLost) {
+    // Gone: by a deletion asked for, or its file was destroyed by the simulation, or
+    // taken back by a power loss before any job said it was saved.
+    const bool powerLoss = kind == "powerloss" || kind == "job-powerloss";
+    if (!asked_.contains(it->first) && !it->second.fileLost && !(powerLoss && !it->second.reported)) {
       return Fail("every snapshot kept stays", "snapshot " + it->first.substr(0, 8) + " in the vault", "gone");
     }
     deleted_[it->first] = it->second;
@@ -1134,7 +1514,7 @@ bool World::Check(const std::string& kind) {
 
 bool World::RestoreOne(const std::string& id, const SnapModel& s, bool strict) {
   const std::string dst = base_ + "/restore/" + std::to_string(restores_++);
-  Job j = Run(s.computer, {"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", id});
+  Job j = Run(Reader(s.computer), {"restore", "-RestoreType", "0", "-RestoreDestPath", dst, "--", id}, "", lying_);
   if (j.code == -1) return false;
   // A folder backed up comes back under its own name in the destination.
   const std::string root = dst + "/" + fs::path(src_[static_cast<size_t>(s.computer)]).filename().string();
@@ -1170,7 +1550,8 @@ bool World::RestoreOne(const std::string& id, const SnapModel& s, bool strict) {
   if (indexDamaged_ && !strict && prev_ && s.blobs) {
     for (const std::string& b : *s.blobs) unindexed = unindexed || !prev_->indexed.contains(b);
   }
-  if ((s.vouched || strict) && !risk && !unindexed) {
+  // A store that lies may fail a restore; only one that says it succeeded must be right.
+  if ((s.vouched || strict) && !risk && !unindexed && lying_.empty()) {
     return Fail("every snapshot restores", "a restore of snapshot " + id.substr(0, 8) + " exits 0",
                 "exit " + std::to_string(j.code) + ": " + j.err.substr(0, 2000));
   }
@@ -1210,6 +1591,7 @@ bool World::Heal() {
       if (s.computer == c) s.vouched = true;
     }
     snaps_[id] = SnapModel{c, pending_[c], true, false, std::nullopt, std::nullopt};
+    snaps_[id].reported = true;
     written_.insert(id);
     if (!Check("backup")) return false;
   }
@@ -1235,6 +1617,7 @@ bool World::Heal() {
                 "exit " + std::to_string(j.code) + ": " + j.err.substr(0, 2000) + j.out.substr(0, 2000));
   }
   Checked("the vault's files are sound");
+  Mirror();
   auto problems = tests::support::CheckVaultFiles(vault_, key_);
   if (!problems.empty()) {
     std::string seen;
@@ -1264,10 +1647,10 @@ Outcome Run(const Options& o, const std::vector<Event>* replay) {
       e = (*replay)[i];
     } else if (o.minutes > 0) {
       if (std::chrono::steady_clock::now() - started > std::chrono::duration<double, std::ratio<60>>(o.minutes)) break;
-      e = Draw(rng, o.computers);
+      e = Draw(rng, o.computers, o.store, o.leaveOut);
     } else {
       if (i >= o.events) break;
-      e = Draw(rng, o.computers);
+      e = Draw(rng, o.computers, o.store, o.leaveOut);
     }
     out.log.push_back(e);
     const bool ok = w.Apply(e);

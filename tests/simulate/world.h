@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,15 @@ struct Event {
   friend bool operator==(const Event&, const Event&) = default;
 };
 
-// The kinds of events, each with its weight in a draw.
+// The kinds of events, each with its weight in a draw; and those drawn as well when the
+// vault is on a store across a connection (an S3 or SFTP server).
 const std::vector<std::pair<std::string, int>>& EventKinds();
+const std::vector<std::pair<std::string, int>>& RemoteEventKinds();
 // The next event of a run.
-Event Draw(std::mt19937_64& rng, int computers);
+Event Draw(std::mt19937_64& rng, int computers, const std::string& store = "local",
+           const std::set<std::string>& leaveOut = {});
 // The first n events of the seed.
-std::vector<Event> DrawEvents(uint64_t seed, int computers, size_t n);
+std::vector<Event> DrawEvents(uint64_t seed, int computers, size_t n, const std::string& store = "local");
 
 struct Options {
   uint64_t seed = 1;
@@ -47,10 +51,14 @@ struct Options {
   // When above 0, events are drawn until this long has passed (a run on demand).
   double minutes = 0;
   std::string store = "local";
+  // Kinds of events left out of the draw: a long run on demand beside a fault found and
+  // not mended yet (its short log kept as a known failure) that the kind would meet.
+  std::set<std::string> leaveOut;
   // The world's folder; empty: a new one under /tmp. Kept when a check fails.
   std::string folder;
   // A fault put in by hand, to see a check fail: "restore-skips-a-file",
-  // "cleanup-deletes-a-pack", "backup-drops-a-blob", "job-never-ends", "unlock-keeps-a-lock".
+  // "cleanup-deletes-a-pack", "backup-drops-a-blob", "job-never-ends", "unlock-keeps-a-lock",
+  // "unlock-removes-a-live-lock", "unlock-removes-a-young-lock", "unlock-keeps-a-dead-lock".
   std::string sabotage;
   // The longest any job may run; one still running past it is a failed check.
   std::chrono::milliseconds bound = std::chrono::minutes(5);

@@ -35,6 +35,24 @@ bool AnswerProxy::Whole(int status, const HttpHeaders& headers) {
   return first == 0 && last + 1 == total;
 }
 
+void AnswerProxy::LeaveOut(std::string& body, const std::function<bool(const std::string& key)>& hidden) {
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    const size_t open = body.find("<Contents>", at);
+    if (open == std::string::npos) break;
+    const size_t close = body.find("</Contents>", open);
+    if (close == std::string::npos) break;
+    const size_t end = close + std::strlen("</Contents>");
+    const size_t k = body.find("<Key>", open);
+    const size_t kEnd = body.find("</Key>", open);
+    const bool leftOut = k < close && kEnd < close && hidden(body.substr(k + 5, kEnd - k - 5));
+    out += body.substr(at, (leftOut ? open : end) - at);
+    at = end;
+  }
+  body = out + body.substr(at);
+}
+
 void AnswerProxy::SetRule(Rule r) {
   std::lock_guard l(mu_);
   rule_ = std::move(r);

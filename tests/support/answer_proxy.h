@@ -20,11 +20,15 @@ namespace tests::support {
 
 class AnswerProxy {
  public:
-  // The request, the server's status and headers, and the body to change.
-  using Rule = std::function<void(const HttpRequest& req, int status, const HttpHeaders& headers, std::string& body)>;
+  // The request, the server's status and headers, and the body to change. A rule may
+  // change the status too: a store that did the work and answers that it failed.
+  using Rule = std::function<void(const HttpRequest& req, int& status, const HttpHeaders& headers, std::string& body)>;
 
   // Whether an answer holds a whole object: no range, or a range of all its bytes.
   static bool Whole(int status, const HttpHeaders& headers);
+  // Leaves out of an S3 listing's answer every entry whose key hidden picks: a store
+  // that lists an object only a while after it was written.
+  static void LeaveOut(std::string& body, const std::function<bool(const std::string& key)>& hidden);
 
   // Forwards to the server at hostPort ("127.0.0.1:PORT") over plain HTTP.
   explicit AnswerProxy(std::string hostPort);

@@ -74,10 +74,15 @@ constexpr std::string_view kObjectSuffix = "._S3rver_object";
 
 std::set<std::string> S3rver::ObjectKeys(const std::string& dir) {
   std::set<std::string> out;
-  if (!std::filesystem::exists(dir)) return out;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    const std::string rel = std::filesystem::relative(e.path(), dir).string();
-    if (e.is_regular_file() && rel.ends_with(kObjectSuffix)) out.insert(rel.substr(0, rel.size() - kObjectSuffix.size()));
+  // Read while the server works too: a folder it removes under the walk ends the walk,
+  // with what it found so far.
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string rel = std::filesystem::relative(it->path(), dir, ec).string();
+    if (!ec && it->is_regular_file(ec) && rel.ends_with(kObjectSuffix)) {
+      out.insert(rel.substr(0, rel.size() - kObjectSuffix.size()));
+    }
   }
   return out;
 }
