@@ -11,8 +11,10 @@
 #include "lib/encoding/base64/base64.h"
 #include "lib/httpclient/httpclient.h"
 #include "lib/io/io.h"
+#include "lib/json/time.h"
 #include "lib/quantumbuffer/quantumbuffer.h"
 #include "libquarn/storage/s3/s3.h"
+#include "libquarn/storage/s3/sign.h"
 #include "libquarn/storage/storage.h"
 #include "tests/support/engine_output.h"
 #include "tests/support/storage_buffer.h"
@@ -178,6 +180,36 @@ TEST_P(S3StorageS3rver, EngineBackupAndRestore) {
   }
   EXPECT_GT(objects, 3u);
   EXPECT_EQ(tests::support::RestoreAndCompare(env, id, src, root / "dst", "a.bin"), "");
+}
+
+// A computer whose clock is hours off, ahead or behind, or more than a day ahead: the
+// store refuses its first request's time and tells its own, and from then on the
+// engine signs on the store's time. Its backup lands, its snapshot is listed and it
+// restores byte for byte.
+TEST_P(S3StorageS3rver, AComputerWhoseClockIsHoursOffBacksUpListsAndRestores) {
+  for (const char* offset : {"10800", "-10800", "93600"}) {
+    SCOPED_TRACE(std::string("clock offset ") + offset + " s");
+    tests::support::TempDir root("s3-clock");
+    std::string src = root / "src";
+    fs::create_directories(src);
+    tests::support::WriteFile(src + "/a.bin", tests::support::RandomBytes(200000, 9));
+    tests::support::WriteFile(src + "/b.txt", "on the store's time\n");
+    const std::string bucket = std::string("clock") + (offset[0] == '-' ? "-behind-" : "-ahead-") + offset;
+    std::string json = R"({"DestinationType":1000,"S3Server":")" + server_->HostPort() + R"(","S3UsesTLS":)" +
+                       (GetParam().tls ? "true" : "false") +
+                       R"(,"S3AccessKey":"S3RVER","S3SecretKey":"S3RVER","S3BucketName":")" + bucket +
+                       R"(","S3UsesV2Signing":)" + (GetParam().v2 ? "true" : "false") + "}";
+    auto env = tests::support::VaultEnv(json);
+    if (GetParam().tls) env["SSL_CERT_FILE"] = server_->CAFile();
+    env["QUARN_TEST_CLOCK_OFFSET"] = offset;
+    std::string why;
+    const std::string id = tests::support::InitAndBackup(env, src, why);
+    ASSERT_FALSE(id.empty()) << why;
+    auto listed = tests::support::RunEngine({"snapshots"}, env);
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_NE(listed.out.find(id), std::string::npos) << listed.out;
+    EXPECT_EQ(tests::support::RestoreAndCompare(env, id, src, root / "dst", "a.bin"), "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, S3StorageS3rver,
@@ -385,6 +417,102 @@ TEST_F(S3StorageDouble, ClientRetriesTransportFaultsAndBusyReplies) {
   EXPECT_TRUE(s3::IsHttp2NoErrorShutdown(lib::errors::New("http2: server sent GOAWAY and closed the connection; "
                                                           "LastStreamID=1, ErrCode=NO_ERROR, debug=\"\"")));
   EXPECT_FALSE(s3::IsHttp2NoErrorShutdown(lib::errors::New("ErrCode=NO_ERROR")));
+}
+
+// The store's clock runs years from this computer's. A refusal of the request's time
+// that tells the store's time moves this store's clock for the client: the request is
+// signed again once on it, and every later request of any client of the store is
+// signed on it from the start. A refusal for any other reason moves nothing, even one
+// that carries a time.
+TEST_F(S3StorageDouble, AStoreThatRefusesTheRequestTimeSetsTheTimeSignedWith) {
+  const int64_t store = 1935576000;  // 2031-05-03T12:00:00Z
+  const std::string storeIso = "2031-05-03T12:00:00Z", storeHttp = "Sat, 03 May 2031 12:00:00 GMT";
+  // The time a request was signed with, in seconds since 1970.
+  auto signedAt = [](const std::string& amz) -> int64_t {
+    if (amz.size() != 16) return 0;
+    auto t = lib::json::Time::ParseRFC3339(amz.substr(0, 4) + "-" + amz.substr(4, 2) + "-" + amz.substr(6, 2) + "T" +
+                                           amz.substr(9, 2) + ":" + amz.substr(11, 2) + ":" + amz.substr(13, 2) + "Z");
+    return t ? t->Unix() : 0;
+  };
+  struct Case {
+    const char* what;
+    int status;
+    std::string body;
+    tests::support::HttpHeaders headers;
+    bool corrects;
+    bool head = false;  // asked by HEAD, whose refusal has no body to say why
+  } cases[] = {
+      {"skewed, the store's time in the body", 403,
+       "<Error><Code>RequestTimeTooSkewed</Code><ServerTime>" + storeIso + "</ServerTime></Error>", {}, true},
+      {"skewed, a reply without a body and its Date", 403, "",
+       {{"x-amz-error-code", "RequestTimeTooSkewed"}, {"Date", storeHttp}}, true},
+      {"refused for its signature, with a time", 403,
+       "<Error><Code>SignatureDoesNotMatch</Code><ServerTime>" + storeIso + "</ServerTime></Error>",
+       {{"Date", storeHttp}}, false},
+      {"refused, a reply without a body and its Date", 403, "", {{"Date", storeHttp}}, false},
+      {"skewed said by a reply other than a refusal", 400,
+       "<Error><Code>RequestTimeTooSkewed</Code><ServerTime>" + storeIso + "</ServerTime></Error>", {}, false},
+      {"a HEAD refused, its Date years off", 403, "", {{"Date", storeHttp}}, true, true},
+      {"a HEAD refused, its Date this computer's", 403, "",
+       {{"Date", s3::HttpDate(std::chrono::system_clock::now()).substr(0, 25) + " GMT"}}, false, true},
+  };
+  for (const auto& c : cases) {
+    // Each case is a store of its own, so that what one taught the client stays there.
+    HttpServer srv;
+    ASSERT_FALSE(srv.Start());
+    srv.Route("bkt/k", [&c, &signedAt, store](const HttpRequest& r) {
+      const int64_t at = signedAt(r.Header("X-Amz-Date"));
+      if (at >= store - 900 && at <= store + 900) {
+        if (r.Method == "HEAD") return HttpReply{200, "", {{"Content-Length", "3"}}};
+        return HttpReply{200, "abc", {}};
+      }
+      return HttpReply{c.status, c.body, c.headers};
+    });
+    s3::ClientConfig cfg;
+    cfg.Host = "127.0.0.1:" + std::to_string(srv.Port());
+    cfg.HTTP = &http_;
+    cfg.Attempts = 1;
+    // The object's bytes, or the store's refusal.
+    auto get = [&](s3::Client& cl) -> lib::Result<std::string> {
+      if (c.head) {
+        auto n = cl.StatObject(kBg, "bkt", "k");
+        if (!n) return lib::Fail(n.error());
+        return std::string(static_cast<size_t>(*n), '?');
+      }
+      auto r = cl.GetObject(kBg, "bkt", "k", "");
+      if (!r) return lib::Fail(r.error());
+      auto all = lib::io::ReadAllString(**r);
+      (*r)->Close().Ignore();
+      return all;
+    };
+    s3::Client client(cfg);
+    auto n = get(client);
+    auto log = srv.Requests("bkt/k");
+    if (!c.corrects) {
+      ASSERT_FALSE(n) << c.what;
+      EXPECT_EQ(s3::StatusOf(n.error()), c.status) << c.what;
+      EXPECT_EQ(log.size(), 1u) << c.what;
+      // Nothing was learnt: the next client signs on this computer's time again.
+      s3::Client next(cfg);
+      ASSERT_FALSE(get(next)) << c.what;
+      log = srv.Requests("bkt/k");
+      ASSERT_EQ(log.size(), 2u) << c.what;
+      EXPECT_LT(signedAt(log[1].Header("X-Amz-Date")), store - 86400) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(n) << c.what << ": " << n.error().Text();
+    EXPECT_EQ(*n, c.head ? "???" : "abc") << c.what;
+    ASSERT_EQ(log.size(), 2u) << c.what;
+    EXPECT_LT(signedAt(log[0].Header("X-Amz-Date")), store - 86400) << c.what;
+    EXPECT_GE(signedAt(log[1].Header("X-Amz-Date")), store) << c.what;
+    // A client made afterwards for the same store is right at its first request.
+    s3::Client next(cfg);
+    auto again = get(next);
+    ASSERT_TRUE(again) << c.what << ": " << again.error().Text();
+    log = srv.Requests("bkt/k");
+    ASSERT_EQ(log.size(), 3u) << c.what;
+    EXPECT_GE(signedAt(log[2].Header("X-Amz-Date")), store) << c.what;
+  }
 }
 
 // The faults outlast what the attempts may send, so that a client that kept on trying

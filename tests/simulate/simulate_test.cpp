@@ -238,12 +238,6 @@ INSTANTIATE_TEST_SUITE_P(
               {{"backup", 0, 100}, {"damage", 0, 1}, {"io-error", 0, 1059}, {"backup", 0, 101}},
               "no job reports success while its snapshot lacks data",
               true},
-        // A computer whose wall clock is hours off signs its requests with its own time,
-        // which an S3 server turns away (403, the request's time too far from its own):
-        // every job of that computer fails ("BucketExists: HTTP 403", or "Operation
-        // interrupted" after its retries), and a snapshot it saved before cannot be
-        // restored there. Mended when the S3 client, answered that its time is too far
-        // off, signs on the server's time (the Date of that answer) from then on.
         // Two answers alike with a byte flipped in a pack, the deep verification's reading
         // and its second reading: the pack is named suspect and its blobs leave the
         // index while it stays in the vault, whole; until a later deep verification
@@ -255,10 +249,16 @@ INSTANTIATE_TEST_SUITE_P(
               "every snapshot restores",
               false,
               "s3"},
+        // A computer whose wall clock is hours off signed its requests with its own
+        // time, which an S3 server turns away (403, the request's time too far from its
+        // own): every job of that computer failed ("BucketExists: HTTP 403", or
+        // "Operation interrupted" after its retries), and a snapshot it saved before
+        // could not be restored there. Mended: the S3 client, answered that its time is
+        // too far off, signs on the server's time (that answer's) from then on.
         Found{"over_s3_a_clock_hours_off",
               {{"backup", 0, 1}, {"clock", 0, 17863737910281200643u}, {"backup", 0, 2}},
               "every snapshot restores",
-              false,
+              true,
               "s3"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,10 +2,14 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
+#include <map>
 
 #include "lib/json/time.h"
+#include "lib/sync/thread_safety.h"
 #include "libquarn/crypto/primitives.h"
 #include "libquarn/storage/s3/sign.h"
 
@@ -46,9 +50,52 @@ bool RetryableStatus(int st) { return st == 500 || st == 502 || st == 503 || st 
 // How many times a listing page whose reply was abandoned as too slow is asked again.
 constexpr int kStalledPageAgain = 3;
 
+// The clock offset of each store this process has reached, by scheme and host: a
+// client made later for the same store signs with what an earlier one learnt.
+std::shared_ptr<std::atomic<int64_t>> StoreClockOffset(const std::string& endpoint) {
+  static lib::sync::Mutex mu;
+  static std::map<std::string, std::shared_ptr<std::atomic<int64_t>>> offsets GUARDED_BY(mu);
+  lib::sync::MutexLock l(mu);
+  auto& o = offsets[endpoint];
+  if (!o) o = std::make_shared<std::atomic<int64_t>>(0);
+  return o;
+}
+
+// A reply already read whole, to be read again by the caller.
+class ReadReply final : public http::Response {
+ public:
+  ReadReply(int status, http::Headers headers, std::string body)
+      : status_(status), headers_(std::move(headers)), body_(std::move(body)) {}
+  int Status() const override { return status_; }
+  std::string Get(std::string_view name) const override {
+    for (const auto& [k, v] : headers_) {
+      if (k.size() == name.size() && strncasecmp(k.data(), name.data(), k.size()) == 0) return v;
+    }
+    return {};
+  }
+  const http::Headers& Header() const override { return headers_; }
+  Result<size_t> Read(std::span<uint8_t> p) override {
+    if (at_ >= body_.size()) return Fail(lib::io::Eof());
+    size_t n = std::min(p.size(), body_.size() - at_);
+    std::memcpy(p.data(), body_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  Error Close() override { return {}; }
+
+ private:
+  int status_;
+  http::Headers headers_;
+  std::string body_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
-Client::Client(ClientConfig c) : c_(std::move(c)), region_(RegionOfHost(c_.Host)) {
+Client::Client(ClientConfig c)
+    : c_(std::move(c)),
+      region_(RegionOfHost(c_.Host)),
+      clockOffset_(StoreClockOffset((c_.TLS ? "https://" : "http://") + c_.Host)) {
   userAgent_ = "QuarnS3/1.0";
   if (!c_.AppName.empty()) userAgent_ += " " + c_.AppName + "/" + c_.AppVersion;
   if (c_.Attempts < 1) c_.Attempts = 1;
@@ -65,7 +112,7 @@ http::Request Client::Build(const Context& ctx, const Call& call) const {
   req.URL = (c_.TLS ? "https://" : "http://") + c_.Host + UriEncode(path, true);
   std::string q = CanonicalQueryV4(call.Query);
   if (!q.empty()) req.URL += "?" + q;
-  const auto now = ctx.Clock().Now();
+  const auto now = ctx.Clock().Now() + std::chrono::nanoseconds(clockOffset_->load());
   SignInput in;
   in.Method = call.Method;
   in.Path = path;
@@ -96,8 +143,44 @@ http::Request Client::Build(const Context& ctx, const Call& call) const {
   return req;
 }
 
+std::optional<std::chrono::system_clock::time_point> Client::SkewedReply(const Context& ctx, const std::string& method,
+                                                                         std::unique_ptr<http::Response>& r) {
+  if (r->Status() != 403) return std::nullopt;
+  std::string body;
+  if (auto all = lib::io::ReadAllString(*r); all) body = std::move(*all);
+  r->Close().Ignore();
+  const int status = r->Status();
+  const std::string date = r->Get("Date");
+  std::string code = r->Get("x-amz-error-code");
+  r = std::make_unique<ReadReply>(status, r->Header(), body);
+  std::string serverTime;
+  pugi::xml_document doc;
+  if (!body.empty() && doc.load_buffer(body.data(), body.size())) {
+    auto e = doc.child("Error");
+    if (const char* c = e.child_value("Code"); *c) code = c;
+    serverTime = e.child_value("ServerTime");
+  }
+  if (auto t = lib::json::Time::ParseRFC3339(serverTime); t && code == "RequestTimeTooSkewed") {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(t->Unix()));
+  }
+  std::optional<std::chrono::system_clock::time_point> storeNow;
+  if (int64_t t = common::ListedTimeHTTPDate(date); t > 0)
+    storeNow = std::chrono::system_clock::time_point(std::chrono::seconds(t));
+  if (code == "RequestTimeTooSkewed") return storeNow;
+  // A refusal of a HEAD carries no error document, so no code: it is the refusal of the
+  // time only when the store's Date lies beyond the window a store accepts (a quarter
+  // of an hour) from the time the request was signed with.
+  if (!code.empty() || method != "HEAD" || !storeNow) return std::nullopt;
+  const auto signedNow = ctx.Clock().Now() + std::chrono::nanoseconds(clockOffset_->load());
+  if (*storeNow - signedNow < std::chrono::minutes(15) && signedNow - *storeNow < std::chrono::minutes(15))
+    return std::nullopt;
+  return storeNow;
+}
+
 Result<std::unique_ptr<http::Response>> Client::Send(const Context& ctx, const Call& call, bool* lostReply) {
   Error last;
+  // A request the store refused for its time is signed again once, on the store's time.
+  bool timeCorrected = false;
   for (int attempt = 0; attempt < c_.Attempts; attempt++) {
     if (attempt > 0) {
       if (Error e = lib::context::Sleep(ctx, c_.RetryDelay * attempt); e) return Fail(e);
@@ -117,6 +200,17 @@ Result<std::unique_ptr<http::Response>> Client::Send(const Context& ctx, const C
     if (RetryableStatus((*resp)->Status()) && attempt + 1 < c_.Attempts) {
       last = ReplyError(ctx, **resp);
       continue;
+    }
+    if (!timeCorrected) {
+      if (auto storeNow = SkewedReply(ctx, call.Method, *resp); storeNow) {
+        // Only the store's refusal of the time moves the offset, and the next request
+        // is signed with it at once, without a wait.
+        const auto ahead = std::chrono::duration_cast<std::chrono::nanoseconds>(*storeNow - ctx.Clock().Now());
+        clockOffset_->store(ahead.count());
+        timeCorrected = true;
+        attempt--;
+        continue;
+      }
     }
     return resp;
   }

@@ -5,9 +5,11 @@
 // context's clock; everything else is the caller's to decide.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,9 +137,17 @@ class Client {
   lib::httpclient::Request Build(const Context& ctx, const Call& call) const;
   lib::httpclient::Client& http() const;
 
+  // Whether a reply refuses the request's time as too far from the store's, and if so
+  // the store's time it tells; a refusal is read whole and left to read again in r.
+  std::optional<std::chrono::system_clock::time_point> SkewedReply(const Context& ctx, const std::string& method,
+                                                                   std::unique_ptr<lib::httpclient::Response>& r);
+
   ClientConfig c_;
   std::string region_;
   std::string userAgent_;
+  // How far this store's clock is ahead of this computer's (nanoseconds), learnt from
+  // its refusal of a request's time; shared by every client of the store in the process.
+  std::shared_ptr<std::atomic<int64_t>> clockOffset_;
 };
 
 // The error of a reply: the store's <Error> document where there is one.
