@@ -731,11 +731,39 @@ struct StruckHealCase {
   friend void PrintTo(const StruckHealCase& c, std::ostream* os) { *os << c.name; }
 };
 
-struct StruckHeal : RuleVault, ::testing::WithParamInterface<StruckHealCase> {};
+struct StruckHeal : RuleVault, ::testing::WithParamInterface<StruckHealCase> {
+  // The largest data pack whose header lists two blobs or more, so that the heal has a
+  // readable blob beside the damaged one to copy: the packers can leave one chunk alone
+  // in the largest pack, and its heal then has no copies to be stopped at.
+  std::string LargestOfSeveralBlobs() {
+    lib::context::Context ctx;
+    auto repo = engine1_cmd::config::OpenRepository(ctx, Options());
+    EXPECT_TRUE(repo) << repo.error().Text();
+    if (!repo) return "";
+    std::string best;
+    uintmax_t size = 0;
+    for (const auto& e : fs::recursive_directory_iterator(vault + "/data")) {
+      if (!e.is_regular_file() || e.file_size() <= size) continue;
+      auto id = engine1::ParseID(e.path().filename().string());
+      if (!id) continue;
+      auto listing = (*repo)->ListPack(ctx, *id);
+      EXPECT_TRUE(listing) << listing.error().Text();
+      if (listing && listing->blobs.size() >= 2) {
+        size = e.file_size();
+        best = e.path();
+      }
+    }
+    (*repo)->Close().Ignore();
+    EXPECT_FALSE(best.empty()) << "no data pack holds two blobs";
+    return best;
+  }
+};
 
 TEST_P(StruckHeal, TheNextRunFinishesItAndEverySnapshotRestores) {
   const StruckHealCase& c = GetParam();
-  const std::string pack = Largest("data");
+  // Where a restore meets the damage first, the pack is the largest, which holds the
+  // restored snapshot's big file.
+  const std::string pack = c.storedAgainFirst ? Largest("data") : LargestOfSeveralBlobs();
   const std::string name = fs::path(pack).filename().string();
   const std::set<std::string> packsBefore = Stored("data");
   FlipBit(pack, fs::file_size(pack) / 2);
